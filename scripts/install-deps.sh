@@ -6,12 +6,14 @@ what=${1:-run}
 
 run_pkgs=(cmake ninja-build g++ pkg-config libvips-dev libjpeg-dev qt6-base-dev libgl-dev
   libsodium-dev media-types)
-test_pkgs=(googletest libgtest-dev libbenchmark-dev curl chromium nodejs npm xvfb
+test_pkgs=(googletest libgtest-dev libbenchmark-dev curl chromium xvfb
   clang libclang-rt-14-dev miniupnpd-nftables miniupnpc iproute2 nftables libvips-tools
   imagemagick nginx wrk)
 
 pkgs=("${run_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+# The machine image may bring its own Node.js with npm, which Debian's npm conflicts with.
+if [ "$what" = test ] && ! command -v npm >/dev/null 2>&1; then pkgs+=(nodejs npm); fi
 
 missing=()
 for p in "${pkgs[@]}"; do
