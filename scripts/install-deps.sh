@@ -5,7 +5,7 @@ set -euo pipefail
 what=${1:-run}
 
 run_pkgs=(cmake ninja-build g++ pkg-config libvips-dev libjpeg-dev qt6-base-dev libgl-dev
-  libsodium-dev media-types)
+  libsodium-dev media-types zlib1g-dev)
 test_pkgs=(googletest libgtest-dev libbenchmark-dev curl chromium xvfb
   clang libclang-rt-14-dev miniupnpd-nftables miniupnpc iproute2 nftables libvips-tools
   imagemagick nginx wrk)
