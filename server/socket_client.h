@@ -2,6 +2,7 @@
 // One accepted connection: its socket, the request head as received and parsed in place,
 // and the reply under construction. Owns everything it holds; destruction releases it.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,8 +69,30 @@ class SocketClient {
   ByteBuffer replyBody;
   UniqueFd replyFile;
 
+  // A send that has had no byte accepted for this long is abandoned, so a client that stops
+  // reading cannot hold its connection thread for ever.
+  static constexpr std::chrono::milliseconds kDefaultSendStallLimit{60'000};
+  void SetSendStallLimit(std::chrono::milliseconds limit) { sendStallLimit_ = limit; }
+
+  // Body bytes kept in the request buffer beyond the head. Bytes drained later (while a reply
+  // is sent) are read and dropped, so a client streaming data cannot grow memory unbounded.
+  static constexpr size_t kKeptBodyBytes = 64 * 1024;
+
  private:
   static constexpr size_t kNone = static_cast<size_t>(-1);
+  using Clock = std::chrono::steady_clock;
+
+  // The head has been received completely: cut it into method, target, query and headers.
+  bool ParseHead(size_t blankLine);
+  // Sends all of `bytes`, draining input meanwhile; false when the sending is to stop.
+  bool SendAll(std::string_view bytes);
+  // Sends replyFile from its start to its end, draining input meanwhile.
+  void SendFileContents();
+  // Called when the socket did not take anything: true while the stall limit is not reached.
+  bool StillWithinStallLimit() const;
+
+  std::chrono::milliseconds sendStallLimit_ = kDefaultSendStallLimit;
+  Clock::time_point lastSendProgress_;
   UniqueFd socket_;
   std::vector<char> request_ = std::vector<char>(4096, '\0');
   size_t received_ = 0;
