@@ -159,12 +159,17 @@ async function main() {
       `file ${name} downloads through its link with its exact bytes`,
       async () => {
         await page.goto(new URL('/Files/', server.url).href);
-        const [response] = await Promise.all([
-          page.waitForResponse((r) => r.request().isNavigationRequest()),
-          page.getByRole('link', { name, exact: true }).click(),
-        ]);
-        assert.equal(response.status(), 200, `${response.url()}`);
-        assert.deepEqual(Buffer.compare(await response.body(), bytes), 0);
+        const link = page.getByRole('link', { name, exact: true });
+        // The browser resolves the link itself; fetched from the page, so the bytes are the
+        // ones the link delivers (a navigation would hand them over decoded as text).
+        const { href, status, body } = await link.evaluate(async (a) => {
+          const response = await fetch(a.href);
+          const array = new Uint8Array(await response.arrayBuffer());
+          return { href: a.href, status: response.status, body: Array.from(array) };
+        });
+        assert.equal(status, 200, href);
+        assert.equal(decodeURIComponent(new URL(href).pathname), `/Files/${name}`);
+        assert.deepEqual(Buffer.from(body), bytes);
       },
     ]),
   ]);
