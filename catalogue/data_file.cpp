@@ -95,7 +95,8 @@ bool ReadShareDataFile(LintaroItem2& root) {
 
 bool ReadShareDataFile(LintaroItem2& root, const std::string& path) {
   const auto info = LookUpFile(path);
-  if (!info || info->isDirectory) return false;
+  // Only a regular file: a folder is refused, and a pipe or device would block the open.
+  if (!info || !info->isRegularFile) return false;
   UniqueFd fd;
   for (int attempt = 0; attempt < kOpenTries && !fd; ++attempt) {
     fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

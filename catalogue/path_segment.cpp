@@ -26,6 +26,10 @@ std::string DecodePathSegment(std::string_view segment) {
                HexValue(segment[i + 2]) >= 0) {
       bytes += static_cast<char>(HexValue(segment[i + 1]) * 16 + HexValue(segment[i + 2]));
       i += 2;
+    } else if (c == '%' && i + 2 == segment.size() && HexValue(segment[i + 1]) >= 0) {
+      // An escape cut by the end gives what its one digit says, and decoding stops.
+      bytes += static_cast<char>(HexValue(segment[i + 1]));
+      break;
     } else {
       bytes += c;
     }

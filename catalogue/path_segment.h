@@ -6,10 +6,11 @@
 
 namespace lintaro {
 
-// The percent-decoding that request texts get: bytes up to the first raw '&'; "%XY" gives
-// the byte of the hexadecimal number XY (a '%' without two hexadecimal digits is kept as
-// it is); '+' gives a space. The bytes are then read as UTF-8, invalid sequences becoming
-// U+FFFD. The catalogue keeps its own copy so that it needs nothing of the server.
+// The decoding that request texts get (the server's UrlDecode does the same; this copy
+// keeps the catalogue free of the server): bytes up to the first raw '&'; "%XY" gives the
+// byte of the hexadecimal number XY, a '%' without two hexadecimal digits stands for
+// itself, except that one cut by the end with one digit gives that digit's value; '+' gives
+// a space. The bytes are read as UTF-8, invalid sequences becoming U+FFFD.
 std::string DecodePathSegment(std::string_view segment);
 
 // A decoded segment that must not be joined to a real folder's path: "." and "..", and

@@ -12,6 +12,9 @@ struct ContentTypeCase {
   const char* path;
   const char* expected;
 };
+void PrintTo(const ContentTypeCase& row, std::ostream* out) {
+  *out << row.path;
+}
 
 class ContentTypeTableTest : public ::testing::TestWithParam<ContentTypeCase> {
  protected:

@@ -10,6 +10,9 @@ struct Utf8Case {
   std::string utf8;
   std::u16string utf16;
 };
+void PrintTo(const Utf8Case& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class Utf8ToUtf16Test : public ::testing::TestWithParam<Utf8Case> {};
 
@@ -66,6 +69,9 @@ struct TrimCase {
   std::string input;
   std::string expected;
 };
+void PrintTo(const TrimCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class TrimWhiteSpaceTest : public ::testing::TestWithParam<TrimCase> {};
 
