@@ -1,7 +1,8 @@
 // lintarod: serves the saved share tree with the saved settings, without a window.
 //   lintarod [--port N]      N from 0 to 65535; 0 takes any free port
-// Prints the served address as one line, "http://ADDRESS:PORT/", then serves until SIGINT or
-// SIGTERM, on which it stops accepting and exits with status 0.
+// Prints the served address as one line, "http://ADDRESS:PORT/", and when the router mapped the
+// port a second line "http://EXTERNAL:PORT/", then serves until SIGINT or SIGTERM, on which it
+// stops accepting, removes the mapping and exits with status 0.
 
 #include <signal.h>
 
@@ -18,6 +19,8 @@
 #include "catalogue/settings.h"
 #include "platform/file_info.h"
 #include "platform/settings_store.h"
+#include "portmap/gateway_port_mapping.h"
+#include "portmap/ssdp_endpoint.h"
 #include "server/port_mapping.h"
 #include "server/server.h"
 
@@ -97,10 +100,17 @@ int main(int argc, char** argv) {
   const lintaro::SettingsStore settings = lintaro::SettingsStore::ForUser();
   lintaro::Server server;
 
-  // Router port mapping: an implementation of lintaro::PortMapping goes here, with the stored
-  // Map port choice; the server maps on start and unmaps on stop. None: no mapping is made.
+  // Router port mapping, as the window does it: the router is probed once at start, and the
+  // stored Map port choice counts only when a gateway answered; the server maps on start and
+  // unmaps on stop. LINTARO_SSDP moves the search (host:port) or switches it off ("off").
   std::unique_ptr<lintaro::PortMapping> portMapping;
-  const bool mapPortOn = false;
+  bool mapPortOn = false;
+  const lintaro::SsdpSetting ssdp = lintaro::SsdpEndpointFromEnvironment();
+  if (!ssdp.error.empty()) std::fprintf(stderr, "lintarod: %s\n", ssdp.error.c_str());
+  if (ssdp.endpoint && lintaro::GatewayAnswers(*ssdp.endpoint)) {
+    portMapping = std::make_unique<lintaro::GatewayPortMapping>(*ssdp.endpoint);
+    mapPortOn = lintaro::ReadMapPort(settings);
+  }
   server.SetPortMapping(portMapping.get(), mapPortOn);
 
   std::promise<void> stopped;
@@ -113,6 +123,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("http://%s:%u/\n", ServedAddress().c_str(), static_cast<unsigned>(server.Port()));
+  if (const std::string external = server.externalAddress(); !external.empty()) {
+    std::printf("http://%s:%u/\n", external.c_str(), static_cast<unsigned>(server.Port()));
+  }
   std::fflush(stdout);
 
   int signal = 0;
