@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "server/tests/case_name.h"
+
 namespace lintaro {
 namespace {
 
@@ -50,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NotGmt", "Sun, 06 Nov 1994 08:49:37 CET", std::nullopt},
         ParseCase{"Garbage", "yesterday", std::nullopt}, ParseCase{"Empty", "", std::nullopt},
         ParseCase{"TrailingText", "Sun, 06 Nov 1994 08:49:37 GMT; length=5", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(HttpDate, FieldsOfATimeMatchItsText) {
   EXPECT_EQ(HttpDateFieldsOf(784111777), kExample);

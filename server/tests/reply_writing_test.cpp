@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "server/socket_client.h"
+#include "server/tests/case_name.h"
 #include "server/tests/socket_pair.h"
 
 namespace lintaro {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "HTTP/1.1 200 OK\r\nX-Long: " + std::string(5000, 'v') +
                      "\r\nServer: Lintaro\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 struct GrowthCase {
   const char* name;
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReserveSpace,
                                            GrowthCase{"OneByteShort", 1024, 1022, 1, 2048},
                                            GrowthCase{"SeveralSteps", 1024, 3000, 500, 4096},
                                            GrowthCase{"RequestBuffer", 4096, 1024, 3072, 5120}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 // A temporary file of `size` bytes with a pattern that shows misplaced chunks.
 UniqueFd PatternFile(size_t size, std::string& contents) {

@@ -9,6 +9,7 @@
 
 #include "server/connection_thread.h"
 #include "server/socket_client.h"
+#include "server/tests/case_name.h"
 #include "server/tests/socket_pair.h"
 
 namespace lintaro {
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "POST",
                  "/a",
                  "b?c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 struct RefusedCase {
   const char* name;
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "GET / HTTP/1.1\r\nX: " + std::string(9000, 'a')},
                       RefusedCase{"ZeroByteHidesTheEnd",
                                   "GET / HTTP/1.1\r\nX: a\0b\r\n\r\n"s + std::string(9000, 'c')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(ReadRequestStep, AcceptsABlankLineInTheStepThatPasses8192) {
   SocketPair pair;
@@ -230,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderLookUp,
                                            HeaderCase{"LastLine", "Host", "example"},
                                            HeaderCase{"PrefixIsNotAName", "Hos", nullptr},
                                            HeaderCase{"BodyIsNotSearched", "Body-Line", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 struct DecodeCase {
   const char* name;
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UrlDecoding,
                                                       "a\xEF\xBF\xBD"
                                                       "b"},
                                            DecodeCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(WaitSocket, UnknownKindIsFalseAtOnce) {
   SocketPair pair;
