@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string_view>
+
+#include "thumbnails/tests/case_name.h"
 
 namespace lintaro {
 namespace {
@@ -11,6 +14,11 @@ struct KindCase {
   std::string_view name;
   uint32_t kind;
 };
+
+// Names the row in test listings and failure messages.
+void PrintTo(const KindCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 constexpr KindCase kKindCases[] = {
     {"a.bmp", 1},
@@ -61,7 +69,10 @@ TEST_P(ImageKindTest, KindOfName) {
   EXPECT_EQ(ImageKindFromName(GetParam().name), GetParam().kind) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ImageKindTest, ::testing::ValuesIn(kKindCases));
+INSTANTIATE_TEST_SUITE_P(Names, ImageKindTest, ::testing::ValuesIn(kKindCases),
+                         [](const auto& row) {
+                           return testing::CaseName(row.index, row.param.name);
+                         });
 
 }  // namespace
 }  // namespace lintaro

@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "thumbnails/jpeg_encoder.h"
+#include "thumbnails/tests/case_name.h"
 #include "thumbnails/tests/jpeg_probe.h"
 #include "thumbnails/tests/test_pictures.h"
 
@@ -37,6 +39,11 @@ struct PlacementCase {
   uint32_t height;
   std::optional<Rect> picture;  // where the tile shows the picture; none: plain white
 };
+
+// Names the row in test listings and failure messages.
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+  *out << c.file;
+}
 
 const PlacementCase kPlacementCases[] = {
     {"wide.jpg", 1024, 768, Rect{0, 10, 80, 60}},
@@ -113,7 +120,10 @@ TEST_P(PlacementTest, PictureSitsOnWhiteAtItsOffsets) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PlacementTest, ::testing::ValuesIn(kPlacementCases));
+INSTANTIATE_TEST_SUITE_P(Pictures, PlacementTest, ::testing::ValuesIn(kPlacementCases),
+                         [](const auto& row) {
+                           return testing::CaseName(row.index, row.param.file);
+                         });
 
 struct ColourCase {
   const char* file;
@@ -121,6 +131,11 @@ struct ColourCase {
   int bands;
   Rgba shown;
 };
+
+// Names the row in test listings and failure messages.
+void PrintTo(const ColourCase& c, std::ostream* out) {
+  *out << c.file;
+}
 
 const ColourCase kColourCases[] = {
     {"red.jpg", {255, 0, 0, 255}, 3, {255, 0, 0, 255}},
@@ -146,12 +161,20 @@ TEST_P(ColourTest, PictureColoursReachTheTile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, ColourTest, ::testing::ValuesIn(kColourCases));
+INSTANTIATE_TEST_SUITE_P(Pictures, ColourTest, ::testing::ValuesIn(kColourCases),
+                         [](const auto& row) {
+                           return testing::CaseName(row.index, row.param.file);
+                         });
 
 struct UnreadableCase {
   const char* file;
   std::string content;
 };
+
+// Names the row in test listings and failure messages.
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+  *out << c.file;
+}
 
 const UnreadableCase kUnreadableCases[] = {
     {"notes.png", "These are notes, not a picture.\n"},
@@ -171,7 +194,10 @@ TEST_P(UnreadableTest, GivesPlainWhiteTile) {
   ExpectPlainWhite(tile);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, ::testing::ValuesIn(kUnreadableCases));
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, ::testing::ValuesIn(kUnreadableCases),
+                         [](const auto& row) {
+                           return testing::CaseName(row.index, row.param.file);
+                         });
 
 TEST(MakeThumbnailTest, MissingFileGivesPlainWhiteTile) {
   testing::TempFolder folder;

@@ -8,10 +8,12 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/http_date.h"
+#include "thumbnails/tests/case_name.h"
 #include "thumbnails/tests/jpeg_probe.h"
 #include "thumbnails/tests/test_pictures.h"
 
@@ -119,6 +121,11 @@ struct ConditionalCase {
   const char* status;
 };
 
+// Names the row in test listings and failure messages.
+void PrintTo(const ConditionalCase& c, std::ostream* out) {
+  *out << "\"" << c.ifModifiedSince << "\"";
+}
+
 const ConditionalCase kConditionalCases[] = {
     {"Sun, 09 Sep 2001 01:46:40 GMT", "HTTP/1.1 304 Not Modified"},
     {"Sunday, 09-Sep-01 01:46:40 GMT", "HTTP/1.1 304 Not Modified"},
@@ -147,7 +154,10 @@ TEST_P(ConditionalTest, EqualSecondGivesNotModified) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dates, ConditionalTest, ::testing::ValuesIn(kConditionalCases));
+INSTANTIATE_TEST_SUITE_P(Dates, ConditionalTest, ::testing::ValuesIn(kConditionalCases),
+                         [](const auto& row) {
+                           return testing::CaseName(row.index, row.param.ifModifiedSince);
+                         });
 
 TEST_F(SendThumbnailTest, MissingFileGivesNotFound) {
   const Reply reply = Request(folder_.File("gone.jpg"));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+
+#include "thumbnails/tests/case_name.h"
 
 namespace lintaro {
 namespace {
@@ -12,6 +15,11 @@ struct FitCase {
   uint32_t height;
   std::optional<PictureSize> fitted;
 };
+
+// Names the row in test listings and failure messages.
+void PrintTo(const FitCase& c, std::ostream* out) {
+  *out << c.width << "x" << c.height;
+}
 
 const FitCase kFitCases[] = {
     {1024, 768, PictureSize{80, 60}},
@@ -48,7 +56,10 @@ TEST_P(TileFitTest, FitsLongerSideTo80) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TileFitTest, ::testing::ValuesIn(kFitCases));
+INSTANTIATE_TEST_SUITE_P(Sizes, TileFitTest, ::testing::ValuesIn(kFitCases), [](const auto& row) {
+  return testing::CaseName(
+      row.index, std::to_string(row.param.width) + "x" + std::to_string(row.param.height));
+});
 
 }  // namespace
 }  // namespace lintaro
