@@ -1,0 +1,25 @@
+// The request head as a client sends it: read steps, the in-place parse, header look-ups
+// (the same ones the server makes) and the percent-decoding of the target.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/connection_from_bytes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  auto connection = lintaro::fuzz::ConnectionWithHead(bytes);
+  if (!connection) return 0;
+  for (std::string_view name : {"Content-Length", "Content-Type", "Authorization",
+                                "If-Modified-Since", "Host", "content-length"}) {
+    if (const char* value = connection->GetHeader(name)) {
+      (void)std::string_view(value).size();
+    }
+  }
+  if (const char* target = connection->Target()) (void)lintaro::UrlDecode(target);
+  if (const char* query = connection->Query()) (void)std::string_view(query).size();
+  (void)std::string_view(connection->Method()).size();
+  (void)std::string_view(connection->Body(), connection->BodyBytesReceived()).size();
+  return 0;
+}
