@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/text.h"
+
 namespace lintaro {
 namespace {
 
@@ -19,17 +21,6 @@ constexpr std::array<KindRow, 25> kKindTable{{
     {"pgx", kImagePgx},   {"ras", kImageRas},  {"pnm", kImagePnm},   {"pgm", kImagePnm},
     {"ppm", kImagePnm},
 }};
-
-// Locale-free: a UTF-8 name's other bytes must never be folded.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
