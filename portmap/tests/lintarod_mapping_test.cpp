@@ -184,6 +184,14 @@ TEST_F(LintarodMapping, RefusedMappingLeavesTheServerRunningAndStopAsksNothing) 
   EXPECT_EQ(SoapActions(fake_), (std::vector<std::string>{"GetExternalIPAddress"}));
 }
 
+TEST_F(LintarodMapping, NoGatewayAtStartMeansNoFurtherSearch) {
+  fake_.SetSsdpAnswers({});
+  const auto lines = RunLintarodUntilStopped();
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(fake_.SearchesReceived().size(), 1u);
+  EXPECT_TRUE(fake_.RequestsReceived().empty());
+}
+
 TEST_F(LintarodMapping, SearchOffSendsNothing) {
   setenv("LINTARO_SSDP", "off", 1);
   const auto lines = RunLintarodUntilStopped();

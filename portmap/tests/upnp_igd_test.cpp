@@ -221,7 +221,7 @@ struct DiscoveryFailure {
   std::vector<std::string> ssdpAnswers;  // "@" stands for the fake's base URL
   std::string description;               // raw reply for /rootDesc.xml; "" keeps the default
   std::string serviceDescription;        // raw reply for /WANIPCn.xml; "" keeps the default
-  const char* error;
+  std::string error;
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -280,6 +280,13 @@ TEST_F(GatewayTest, DiscoveryFailures) {
        "",
        "HTTP/1.1 403 Forbidden\r\nContent-Length: 2\r\n\r\nno",
        "HTMLRequest(Get 'SCPDURL') failed with 403."},
+      {"error text cut to its 256-byte field",
+       {SsdpAnswer("@/" + std::string(400, 'a'))},
+       "",
+       "",
+       ("HTMLRequest(GET '/" + std::string(400, 'a') + "') failed with 404")
+           .substr(0, 255)
+           .c_str()},
   };
   for (const DiscoveryFailure& c : cases) {
     FakeGateway fake;
