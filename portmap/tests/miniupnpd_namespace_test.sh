@@ -99,11 +99,15 @@ CONF
 # nsenter runs miniupnpd in its own process, so $! is miniupnpd itself.
 nsenter -t "$router_ns_pid" -n miniupnpd -d -f "$work/miniupnpd.conf" -P "$work/miniupnpd.pid" >"$work/miniupnpd.log" 2>&1 &
 miniupnpd_pid=$!
+# Ready once both its HTTP port and its SSDP socket are open.
+miniupnpd_ready() {
+  router ss -ltn 2>/dev/null | grep -q ':5000 ' && router ss -lun 2>/dev/null | grep -q ':1900 '
+}
 for _ in $(seq 50); do
-  router ss -ltn 2>/dev/null | grep -q ':5000 ' && break
+  miniupnpd_ready && break
   sleep 0.1
 done
-router ss -ltn | grep -q ':5000 ' || fail "miniupnpd did not start"
+miniupnpd_ready || fail "miniupnpd did not start"
 
 unset LINTARO_SSDP  # the real default search, inside the namespaces only
 [ "$("$probe" local-address)" = 10.55.0.1 ] || fail "the bridge should come first"
