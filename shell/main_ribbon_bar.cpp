@@ -64,9 +64,15 @@ QHBoxLayout* EditRow(const QPixmap& image, const QString& label, QLineEdit* edit
 
 MainRibbonBar::MainRibbonBar(const ActionLookup& action, QMenu* styleMenu,
                              const SettingsStore& settings, QWidget* parent)
-    : QTabWidget(parent) {
-  setDocumentMode(true);
-  setUsesScrollButtons(false);
+    : QWidget(parent) {
+  // The application button stands left of the categories, as tall as the tab row and the
+  // panels together.
+  auto* bar = new QHBoxLayout(this);
+  bar->setContentsMargins(2, 2, 2, 0);
+  bar->setSpacing(2);
+  tabs_ = new QTabWidget(this);
+  tabs_->setDocumentMode(true);
+  tabs_->setUsesScrollButtons(false);
 
   // The application button with its one-item menu (the main category "File").
   applicationButton_ = new QToolButton(this);
@@ -84,7 +90,8 @@ MainRibbonBar::MainRibbonBar(const ActionLookup& action, QMenu* styleMenu,
   fileMenu->addAction(exitAction);
   fileMenu->setToolTipsVisible(true);
   applicationButton_->setMenu(fileMenu);
-  setCornerWidget(applicationButton_, Qt::TopLeftCorner);
+  bar->addWidget(applicationButton_, 0, Qt::AlignTop);
+  bar->addWidget(tabs_, 1);
 
   // Style and About at the right end of the tab row.
   auto* right = new QWidget(this);
@@ -104,7 +111,7 @@ MainRibbonBar::MainRibbonBar(const ActionLookup& action, QMenu* styleMenu,
   controls_[kCmdAbout] = about;
   rightRow->addWidget(style);
   rightRow->addWidget(about);
-  setCornerWidget(right, Qt::TopRightCorner);
+  tabs_->setCornerWidget(right, Qt::TopRightCorner);
 
   auto* home = new QWidget(this);
   auto* panels = new QHBoxLayout(home);
@@ -112,8 +119,8 @@ MainRibbonBar::MainRibbonBar(const ActionLookup& action, QMenu* styleMenu,
   panels->addWidget(MakeServerPanel(action, settings));
   panels->addWidget(MakeSharePanel(action));
   panels->addStretch(1);
-  addTab(home, QStringLiteral("&Home"));
-  setCurrentIndex(0);
+  tabs_->addTab(home, QStringLiteral("&Home"));
+  tabs_->setCurrentIndex(0);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -5,7 +5,9 @@
 // and set their state at each refresh.
 
 #include <QTabWidget>
+#include <QWidget>
 #include <functional>
+#include <map>
 
 class QAction;
 class QCheckBox;
@@ -16,7 +18,7 @@ namespace lintaro {
 
 class SettingsStore;
 
-class MainRibbonBar : public QTabWidget {
+class MainRibbonBar : public QWidget {
   Q_OBJECT
  public:
   using ActionLookup = std::function<QAction*(int command)>;
@@ -29,6 +31,7 @@ class MainRibbonBar : public QTabWidget {
   QLineEdit* portEdit() const { return portEdit_; }
   QLineEdit* passwordEdit() const { return passwordEdit_; }
   QToolButton* applicationButton() const { return applicationButton_; }
+  QTabWidget* categories() const { return tabs_; }
   // The control that sends a command (a tool button or a check box), for tests and tooltips.
   QWidget* ControlFor(int command) const;
 
@@ -42,6 +45,7 @@ class MainRibbonBar : public QTabWidget {
   QLineEdit* portEdit_ = nullptr;
   QLineEdit* passwordEdit_ = nullptr;
   QToolButton* applicationButton_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
   std::map<int, QWidget*> controls_;
 };
 

@@ -25,6 +25,12 @@ QPalette MakePalette(const LookColours& c) {
   const QColor alternate = c.base.lightness() > 128 ? c.base.darker(104) : c.base.lighter(115);
   const QColor disabledText = c.text.lightness() > 128 ? c.text.darker(170) : c.text.lighter(260);
   p.setColor(QPalette::Window, c.window);
+  // The bevels of frames and separators are drawn from these.
+  p.setColor(QPalette::Light, c.window.lighter(135));
+  p.setColor(QPalette::Midlight, c.window.lighter(115));
+  p.setColor(QPalette::Mid, c.window.darker(130));
+  p.setColor(QPalette::Dark, c.window.darker(160));
+  p.setColor(QPalette::Shadow, c.window.darker(250));
   p.setColor(QPalette::WindowText, c.text);
   p.setColor(QPalette::Base, c.base);
   p.setColor(QPalette::AlternateBase, alternate);
