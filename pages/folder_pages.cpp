@@ -83,6 +83,20 @@ void AppendImageSection(SocketClient& connection, const std::vector<std::string>
   }
 }
 
+size_t EstimatedListingBytes(const std::vector<ListedEntry>& folders,
+                             const std::vector<ListedEntry>& files,
+                             const std::vector<std::string>& images) {
+  constexpr size_t kRowMarkup = 240;    // a row's fixed markup, size and date
+  constexpr size_t kImageMarkup = 80;   // an image line's fixed markup
+  constexpr size_t kFixedParts = 2048;  // table, headings, upload form and tail
+  size_t total = kFixedParts;
+  for (const auto* list : {&folders, &files}) {
+    for (const ListedEntry& entry : *list) total += kRowMarkup + 2 * entry.name.size();
+  }
+  for (const std::string& name : images) total += kImageMarkup + 2 * name.size();
+  return total;
+}
+
 bool ThumbnailsEnabled() {
   return ReadEnableThumbnails(SettingsStore::ForUser());
 }
@@ -111,6 +125,10 @@ void SendRealFolderPage(SocketClient& connection, LintaroItem2& item) {
 
   WritePagePrologue(connection);
   WritePathBar(item, connection);
+  // One allocation for the whole listing instead of a chain of 1024-byte growth steps: a
+  // folder of thousands of entries would otherwise be copied over and over as it grows.
+  connection.replyBody.Reserve(EstimatedListingBytes(folders, files, images),
+                               connection.replyBody.length);
   if (!folders.empty() || !files.empty()) {
     connection.replyBody.Append(kTableStart);
     std::string row;

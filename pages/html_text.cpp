@@ -1,46 +1,57 @@
 #include "pages/html_text.h"
 
 namespace lintaro {
+namespace {
+
+bool IsUnreserved(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+         (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+}  // namespace
 
 void AppendHtml(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
+  // Runs without markup characters are copied whole; names rarely hold any.
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::string_view entity;
+    switch (text[i]) {
       case '&':
-        out += "&amp;";
+        entity = "&amp;";
         break;
       case '<':
-        out += "&lt;";
+        entity = "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        entity = "&gt;";
         break;
       case '"':
-        out += "&quot;";
+        entity = "&quot;";
         break;
       case '\'':
-        out += "&#39;";
+        entity = "&#39;";
         break;
       default:
-        out += c;
+        continue;
     }
+    out.append(text.substr(start, i - start)).append(entity);
+    start = i + 1;
   }
+  out.append(text.substr(start));
 }
 
 void AppendUrlSegment(std::string& out, std::string_view segment) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : segment) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                            byte == '_' || byte == '~';
-    if (unreserved) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
+  size_t start = 0;
+  for (size_t i = 0; i < segment.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(segment[i]);
+    if (IsUnreserved(byte)) continue;
+    out.append(segment.substr(start, i - start));
+    const char escape[3] = {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+    out.append(escape, 3);
+    start = i + 1;
   }
+  out.append(segment.substr(start));
 }
 
 void AppendUrlPath(std::string& out, std::string_view path) {
