@@ -54,15 +54,4 @@ void AppendUrlSegment(std::string& out, std::string_view segment) {
   out.append(segment.substr(start));
 }
 
-void AppendUrlPath(std::string& out, std::string_view path) {
-  size_t start = 0;
-  while (true) {
-    const size_t slash = path.find('/', start);
-    AppendUrlSegment(out, path.substr(start, slash - start));
-    if (slash == std::string_view::npos) return;
-    out += '/';
-    start = slash + 1;
-  }
-}
-
 }  // namespace lintaro

@@ -15,7 +15,4 @@ void AppendHtml(std::string& out, std::string_view text);
 // becomes %XX, so '/', '+', '&', '#', '?' and '%' reach the server as themselves.
 void AppendUrlSegment(std::string& out, std::string_view segment);
 
-// A path of segments joined by '/': each segment percent-encoded, the slashes kept.
-void AppendUrlPath(std::string& out, std::string_view path);
-
 }  // namespace lintaro

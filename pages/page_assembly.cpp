@@ -23,6 +23,20 @@ constexpr std::string_view kPathBarEnd = "</tr>\r\n</table>\r\n";
 constexpr std::string_view kPathBarSeparator = "&nbsp;/&nbsp;";
 constexpr std::string_view kPageTail = "</body>\r\n</html>";
 
+// The URL path of a folder ("/" for the root, "/A/B/" below it) with every title encoded as
+// one segment: a title may itself hold '/', which must not split it.
+void AppendFolderUrl(std::string& out, const LintaroItem2& folder) {
+  std::vector<const LintaroItem2*> chain;
+  for (const LintaroItem2* at = &folder; at->parent != nullptr; at = at->parent) {
+    chain.push_back(at);
+  }
+  out += '/';
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    AppendUrlSegment(out, (*it)->title);
+    out += '/';
+  }
+}
+
 }  // namespace
 
 void WritePagePrologue(SocketClient& connection) {
@@ -43,7 +57,7 @@ void WritePathBar(const LintaroItem2& item, SocketClient& connection) {
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
     if (!links.empty()) links += kPathBarSeparator;
     links += "<a href=\"";
-    AppendUrlPath(links, GetUrlPath(**it));
+    AppendFolderUrl(links, **it);
     links += "\">";
     AppendHtml(links, (*it)->title);
     links += "</a>";

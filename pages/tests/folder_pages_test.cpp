@@ -396,6 +396,7 @@ TEST_F(FolderPages, PathBarLinksEveryFolderAboveRootFirst) {
   LintaroItem2* fotos = AddChild(root_, "Fotos & caf\xc3\xa9", 1, "");
   LintaroItem2* year = AddChild(*fotos, "2009 <new>", 1, "");
   LintaroItem2* day = AddChild(*year, "day", 1, "");
+  LintaroItem2* slashed = AddChild(*AddChild(root_, "a/b", 1, ""), "c", 1, "");
   struct Case {
     const LintaroItem2* item;
     std::string links;
@@ -410,6 +411,8 @@ TEST_F(FolderPages, PathBarLinksEveryFolderAboveRootFirst) {
        "<a href=\"/\">Home</a>&nbsp;/&nbsp;<a href=\"/Fotos%20%26%20caf%C3%A9/\">"
        "Fotos &amp; caf\xc3\xa9</a>&nbsp;/&nbsp;<a href=\"/Fotos%20%26%20caf%C3%A9/"
        "2009%20%3Cnew%3E/\">2009 &lt;new&gt;</a>"},
+      // A title holding '/' stays one segment of the link.
+      {slashed, "<a href=\"/\">Home</a>&nbsp;/&nbsp;<a href=\"/a%2Fb/\">a/b</a>"},
   };
   for (const Case& c : cases) {
     SocketClient connection{UniqueFd()};

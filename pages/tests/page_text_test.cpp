@@ -141,12 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E.txt"},
         EscapeCase{"\"it's\"", "&quot;it&#39;s&quot;", "%22it%27s%22"}));
 
-TEST(UrlPath, KeepsSlashesAndEncodesEachSegment) {
-  std::string url;
-  AppendUrlPath(url, "/Fotos 2009/a&b/caf\xc3\xa9/");
-  EXPECT_EQ(url, "/Fotos%202009/a%26b/caf%C3%A9/");
-}
-
 TEST(Utf8, ValidTextUnchangedInvalidBytesReplaced) {
   EXPECT_EQ(ToUtf8("caf\xc3\xa9"), "caf\xc3\xa9");
   EXPECT_EQ(ToUtf8(""), "");
