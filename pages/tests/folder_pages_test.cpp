@@ -217,6 +217,7 @@ class RealFolderPage : public FolderPages {
     MakeFile("share/a+b.txt", 10);
     MakeFile("share/<img src=x onerror=alert(1)>.txt", 1234);
     MakeFile("share/caf\xc3\xa9.txt", 0);
+    MakeFile("share/bad\xff name.txt", 4);  // not UTF-8: shown replaced, linked by its bytes
     MakeFile("share/.hidden.txt");
     MakeFile("share/.hidden.jpg");
     MakeFile("share/pic.jpg", 5);
@@ -238,6 +239,7 @@ class RealFolderPage : public FolderPages {
              FileRow("%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E.txt",
                      "&lt;img src=x onerror=alert(1)&gt;.txt", "1,234")},
             {"caf\xc3\xa9.txt", FileRow("caf%C3%A9.txt", "caf\xc3\xa9.txt", "0")},
+            {"bad\xff name.txt", FileRow("bad%FF%20name.txt", "bad\xef\xbf\xbd name.txt", "4")},
             {"pic.jpg", FileRow("pic.jpg", "pic.jpg", "5")},
             {"Shot 1.PNG", FileRow("Shot%201.PNG", "Shot 1.PNG", "6")}};
   }
