@@ -139,12 +139,13 @@ export async function startLintarod({ buildDir, home, tree, settings = {} }) {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
+  let timer;
   const firstLine = new Promise((resolve, reject) => {
     const lines = createInterface({ input: child.stdout });
     lines.once('line', (line) => resolve(line.trim()));
     child.once('exit', (code) => reject(new Error(`lintarod ended early with status ${code}`)));
-    setTimeout(() => reject(new Error('lintarod printed no address within 10 s')), 10000);
-  });
+    timer = setTimeout(() => reject(new Error('lintarod printed no address within 30 s')), 30000);
+  }).finally(() => clearTimeout(timer));
   let url;
   try {
     url = await firstLine;
@@ -188,7 +189,8 @@ export async function launchBrowser() {
     timeout: 60000,
   });
   const page = context.pages()[0] ?? (await context.newPage());
-  page.setDefaultTimeout(15000);
+  // Generous: the tests share two cores with builds and other suites.
+  page.setDefaultTimeout(30000);
   async function close() {
     await context.close();
     fs.rmSync(userDataDir, { recursive: true, force: true });
