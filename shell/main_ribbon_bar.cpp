@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -112,6 +113,15 @@ MainRibbonBar::MainRibbonBar(const ActionLookup& action, QMenu* styleMenu,
   rightRow->addWidget(style);
   rightRow->addWidget(about);
   tabs_->setCornerWidget(right, Qt::TopRightCorner);
+
+  // The ribbon's key tips: f opens the application menu, s the Style menu, a the About box.
+  const auto keyTip = [this](const char* keys, QToolButton* button) {
+    connect(new QShortcut(QKeySequence(QString::fromLatin1(keys)), this), &QShortcut::activated,
+            button, &QToolButton::click);
+  };
+  keyTip("Alt+F", applicationButton_);
+  keyTip("Alt+S", style);
+  keyTip("Alt+A", about);
 
   auto* home = new QWidget(this);
   auto* panels = new QHBoxLayout(home);

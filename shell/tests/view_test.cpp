@@ -26,6 +26,8 @@
 #include "platform/local_address.h"
 #include "platform/unique_fd.h"
 #include "platform/user_paths.h"
+#include "portmap/tests/fake_gateway.h"
+#include "portmap/tests/gateway_documents.h"
 #include "server/server.h"
 #include "shell/command_ids.h"
 #include "shell/lintaro_view.h"
@@ -194,6 +196,7 @@ class ViewTest : public QObject {
 
   void cleanup() {
     frame_.reset();
+    qputenv("LINTARO_SSDP", "off");
     prompts_.reset();
     home_.reset();
   }
@@ -468,6 +471,44 @@ class ViewTest : public QObject {
     QVERIFY(!Act(kCmdMapPort)->isChecked());
     Act(kCmdMapPort)->trigger();
     QCOMPARE(Settings().ReadInt(kSettingsSection, kMapPortValue, -1), 1);
+  }
+
+  void mappingUsesTheRoutersAddress() {
+    testing::FakeGateway gateway;
+    gateway.SetSsdpAnswers({testing::SsdpAnswer(gateway.BaseUrl() + "/rootDesc.xml")});
+    gateway.SetXmlReply("/rootDesc.xml", testing::DeviceDescription());
+    gateway.SetXmlReply("/WANIPCn.xml", testing::ServiceDescription());
+    gateway.SetXmlReply("/ctl/IPConn", testing::SoapResponse("GetExternalIPAddress",
+                                                             "<NewExternalIPAddress>203.0.113.7"
+                                                             "</NewExternalIPAddress>"));
+    frame_.reset();
+    qputenv("LINTARO_SSDP", QByteArray("127.0.0.1:") + QByteArray::number(gateway.Ssdp().port));
+    MakeFrame();
+    QVERIFY(view()->gatewayFound());
+    // "MapPort" defaults to on once a router answered; the check box flips and stores it.
+    QVERIFY(Act(kCmdMapPort)->isEnabled() && Act(kCmdMapPort)->isChecked());
+    Press(kCmdMapPort);
+    QVERIFY(!Act(kCmdMapPort)->isChecked());
+    QCOMPARE(Settings().ReadInt(kSettingsSection, kMapPortValue, -1), 0);
+    Press(kCmdMapPort);
+    QCOMPARE(Settings().ReadInt(kSettingsSection, kMapPortValue, -1), 1);
+
+    Select(Node("a.txt"));
+    StartServer();
+    const QString port = frame_->ribbon()->portEdit()->text();
+    QVERIFY(!Act(kCmdMapPort)->isEnabled());
+    QVERIFY(Act(kCmdMapPort)->isChecked());
+    QCOMPARE(frame_->urlPane()->text(), "http://203.0.113.7:" + port + "/a.txt");
+    StopServer();
+    QStringList actions;
+    for (const auto& request : gateway.RequestsReceived()) {
+      const size_t hash = request.head.find('#');
+      if (request.method == "POST" && hash != std::string::npos) {
+        actions << QString::fromStdString(
+            request.head.substr(hash + 1, request.head.find('"', hash) - hash - 1));
+      }
+    }
+    QCOMPARE(actions, (QStringList{"GetExternalIPAddress", "AddPortMapping", "DeletePortMapping"}));
   }
 
   void enableThumbnailsFlipsTheSetting() {
