@@ -18,6 +18,7 @@
 #include "catalogue/data_file.h"
 #include "catalogue/settings.h"
 #include "platform/file_info.h"
+#include "platform/local_address.h"
 #include "platform/settings_store.h"
 #include "portmap/gateway_port_mapping.h"
 #include "portmap/ssdp_endpoint.h"
