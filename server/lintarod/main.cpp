@@ -68,9 +68,10 @@ uint16_t ChoosePort(const Options& options, const lintaro::SettingsStore& settin
   return 0;
 }
 
-// The address printed for visitors.
+// The address printed for visitors: this computer's own, or loopback when it has none.
 std::string ServedAddress() {
-  return "127.0.0.1";
+  std::string address = lintaro::LocalAddressText();
+  return address.empty() ? "127.0.0.1" : address;
 }
 
 }  // namespace
