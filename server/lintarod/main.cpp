@@ -18,7 +18,6 @@
 #include "catalogue/data_file.h"
 #include "catalogue/settings.h"
 #include "platform/file_info.h"
-#include "platform/local_address.h"
 #include "platform/settings_store.h"
 #include "portmap/gateway_port_mapping.h"
 #include "portmap/ssdp_endpoint.h"
@@ -68,11 +67,9 @@ uint16_t ChoosePort(const Options& options, const lintaro::SettingsStore& settin
   return 0;
 }
 
-// The address printed for visitors: this computer's own, or loopback when it has none.
-std::string ServedAddress() {
-  std::string address = lintaro::LocalAddressText();
-  return address.empty() ? "127.0.0.1" : address;
-}
+// The address printed on start. Loopback, not LocalAddressText(): the tests, benchmarks and
+// scripts that start lintarod talk to the printed URL and must stay on loopback.
+std::string ServedAddress() { return "127.0.0.1"; }
 
 }  // namespace
 
