@@ -117,7 +117,13 @@ MainRibbonBar::MainRibbonBar(const ActionLookup& action, QMenu* styleMenu,
   // The ribbon's key tips: f opens the application menu, s the Style menu, a the About box.
   const auto keyTip = [this](const char* keys, QToolButton* button) {
     connect(new QShortcut(QKeySequence(QString::fromLatin1(keys)), this), &QShortcut::activated,
-            button, &QToolButton::click);
+            button, [button] {
+              if (button->menu()) {
+                button->showMenu();
+              } else {
+                button->click();
+              }
+            });
   };
   keyTip("Alt+F", applicationButton_);
   keyTip("Alt+S", style);

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,7 @@ class ViewTest : public QObject {
 
   CLintaroView* view() const { return frame_->view(); }
   QAction* Act(int command) const { return view()->Action(command); }
+  static ShareNode* NodeOf(QTreeWidgetItem* node) { return CLintaroView::NodeOf(node); }
   std::string Shares(const char* name) const { return (shares_ + "/" + name).toStdString(); }
 
   void MakeFrame() {
@@ -384,6 +386,30 @@ class ViewTest : public QObject {
     QVERIFY(Act(kCmdAllowUpload)->isChecked());
     Press(kCmdAllowUpload);
     QCOMPARE(Child(*Stored(), "Docs")->allowUpload, 0);
+  }
+
+  void clickingAllowUploadIsSavedByTheIdleRefresh() {
+    Select(Node("Docs"));
+    auto* box = qobject_cast<QCheckBox*>(frame_->ribbon()->ControlFor(kCmdAllowUpload));
+    QVERIFY(box && box->isEnabled() && !box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(NodeOf(Node("Docs"))->item().allowUpload, 1);
+    // Nobody refreshes by hand here: the refresh after the click writes the flag.
+    QTRY_COMPARE(Child(*Stored(), "Docs")->allowUpload, 1);
+    QVERIFY(box->isChecked());
+  }
+
+  void closingTheWindowWhileRunningFreesThePort() {
+    StartServer();
+    const uint16_t port = uint16_t(frame_->ribbon()->portEdit()->text().toUInt());
+    frame_.reset();
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int yes = 1;
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    QCOMPARE(::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   }
 
   void uncheckingAShareIsSavedAtOnce() {
