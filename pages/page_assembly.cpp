@@ -1,5 +1,6 @@
 #include "pages/page_assembly.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -71,7 +72,14 @@ std::string ToUtf8(std::string_view text) {
 }
 
 void AppendUtf8(SocketClient& connection, std::string_view text) {
-  connection.replyBody.Append(ToUtf8(text));
+  // Plain ASCII, most rows of most pages, needs no check and no copy.
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    connection.replyBody.Append(text);
+  } else {
+    connection.replyBody.Append(ToUtf8(text));
+  }
 }
 
 std::string FormatFileSize(uint64_t size) {
