@@ -171,7 +171,8 @@ export async function startLintarod({ buildDir, home, tree, settings = {} }) {
 // --- browser ------------------------------------------------------------------------------
 
 // Debian's headless Chromium with a new empty profile. Resolves to { context, page, close }.
-export async function launchBrowser() {
+// `contextOptions` go to the context as they are (for example httpCredentials).
+export async function launchBrowser(contextOptions = {}) {
   const userDataDir = makeTempFolder('lintaro-chromium-');
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: '/usr/bin/chromium',
@@ -187,6 +188,7 @@ export async function launchBrowser() {
       '--disable-sync',
     ],
     timeout: 60000,
+    ...contextOptions,
   });
   const page = context.pages()[0] ?? (await context.newPage());
   // Generous: the tests share two cores with builds and other suites.
