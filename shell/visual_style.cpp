@@ -23,7 +23,11 @@ struct LookColours {
 QPalette MakePalette(const LookColours& c) {
   QPalette p;
   const QColor alternate = c.base.lightness() > 128 ? c.base.darker(104) : c.base.lighter(115);
-  const QColor disabledText = c.text.lightness() > 128 ? c.text.darker(170) : c.text.lighter(260);
+  // Disabled text lies between the text and the window colour, so it fades on every look
+  // (lighter() leaves black black).
+  const QColor disabledText = QColor::fromRgbF((c.text.redF() + c.window.redF() * 1.4f) / 2.4f,
+                                               (c.text.greenF() + c.window.greenF() * 1.4f) / 2.4f,
+                                               (c.text.blueF() + c.window.blueF() * 1.4f) / 2.4f);
   p.setColor(QPalette::Window, c.window);
   // The bevels of frames and separators are drawn from these.
   p.setColor(QPalette::Light, c.window.lighter(135));

@@ -67,7 +67,7 @@ uint16_t FreePort() {
 // The status code curl gets for a URL, "000" when nothing answered.
 std::string CurlStatus(const std::string& url) {
   const std::string command =
-      "curl -s -o /dev/null --max-time 10 -w '%{http_code}' '" + url + "' 2>/dev/null";
+      "curl -s --noproxy '*' -o /dev/null --max-time 10 -w '%{http_code}' '" + url + "' 2>/dev/null";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[64];
