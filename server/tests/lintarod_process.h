@@ -61,11 +61,11 @@ struct CurlResult {
   std::string body;
 };
 
-class LintarodProcess {
+// Private XDG folders below a fresh temporary home, with this process's variables pointed at
+// them, so that the catalogue functions a test calls write where the server reads.
+class PrivateHome {
  public:
-  // Makes the private folders and points this process's XDG variables at them, so that the
-  // catalogue functions called by the test write where lintarod reads.
-  LintarodProcess() {
+  PrivateHome() {
     std::string pattern = std::filesystem::temp_directory_path() / "lintaro-e2e-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return;
     home_ = pattern;
@@ -76,11 +76,21 @@ class LintarodProcess {
     ::setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
     ::setenv("LINTARO_SSDP", "off", 1);
   }
-
-  ~LintarodProcess() {
-    Stop();
+  ~PrivateHome() {
     if (!home_.empty()) std::filesystem::remove_all(home_);
   }
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+
+  const std::string& Path() const { return home_; }
+
+ private:
+  std::string home_;
+};
+
+class LintarodProcess {
+ public:
+  ~LintarodProcess() { Stop(); }
 
   // Starts lintarod on any free port; false when it printed no address.
   bool Start() {
@@ -113,7 +123,7 @@ class LintarodProcess {
   }
 
   pid_t Pid() const { return pid_; }
-  const std::string& Home() const { return home_; }
+  const std::string& Home() const { return home_.Path(); }
   const std::string& FirstLine() const { return firstLine_; }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -121,8 +131,8 @@ class LintarodProcess {
 
   // curl with `arguments` before the URL of `path`.
   CurlResult Curl(const std::string& path, std::vector<std::string> arguments = {}) const {
-    const std::string headPath = home_ + "/curl-head";
-    const std::string bodyPath = home_ + "/curl-body";
+    const std::string headPath = Home() + "/curl-head";
+    const std::string bodyPath = Home() + "/curl-body";
     std::filesystem::remove(headPath);
     std::filesystem::remove(bodyPath);
     std::vector<std::string> command = {
@@ -171,7 +181,7 @@ class LintarodProcess {
   }
 
  private:
-  std::string home_;
+  PrivateHome home_;  // destroyed after Stop() in the destructor's body
   std::string firstLine_;
   pid_t pid_ = 0;
   int port_ = 0;
