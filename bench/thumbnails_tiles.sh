@@ -115,11 +115,14 @@ for picture in photo.jpg photo.png; do
     -quality 90 "$work/im-tile.jpg"
   im_ns=$(($(now_ns) - start))
 
-  echo "$picture, $tiles tiles each (tile sizes: lintarod $(vipsheader "$work/lintaro-tile.jpg")):"
+  tile_size() { echo "$(vipsheader -f width "$1")x$(vipsheader -f height "$1")"; }
+  echo "$picture, $tiles tiles each (tiles: lintarod $(tile_size "$work/lintaro-tile.jpg")," \
+    "vipsthumbnail $(tile_size "$work/vips-tile.jpg"), convert $(tile_size "$work/im-tile.jpg")):"
   report lintarod "$(per_tile_ms "$lintaro_ns")" "$lintaro_peak"
   report vipsthumbnail "$(per_tile_ms "$vips_ns")" "$(cat "$work/vips-$picture.peak")"
   report convert "$(per_tile_ms "$im_ns")" "$(cat "$work/im-$picture.peak")"
   awk -v a="$lintaro_ns" -v b="$vips_ns" -v c="$im_ns" \
     'BEGIN { printf "  time ratio lintarod/vipsthumbnail %.2f, lintarod/convert %.2f (goal < 1)\n", a / b, a / c }'
 done
-echo "lintarod's peak RSS is the whole server's high-water mark (VmHWM) after all its tiles."
+echo "lintarod's peak RSS is the whole server's high-water mark (VmHWM) after all its tiles;"
+echo "every peak includes the shared libraries each program maps (libvips maps about 100)."
