@@ -61,7 +61,9 @@ class Server {
   void SetStoppedCallback(std::function<void()> stopped);
 
   // Binds to `port` on every IPv4 address (0: any free port), listens, maps the port when the
-  // choice is on, and starts the accept thread. Does nothing (ok) while running.
+  // choice is on, and starts the accept thread. Does nothing (ok) while running. The first
+  // start sets SIGPIPE to be ignored in the process: a client that leaves mid-send must not
+  // end the program.
   StartResult Start(uint16_t port);
   // Asks the accept thread to stop; it ends at once. Connections already accepted finish.
   void RequestStop();

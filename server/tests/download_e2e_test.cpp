@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "catalogue/data_file.h"
+#include "catalogue/settings.h"
 #include "platform/http_date.h"
+#include "platform/settings_store.h"
 #include "server/tests/case_name.h"
 #include "server/tests/lintarod_process.h"
 
@@ -278,6 +280,35 @@ TEST_F(Lintarod, MissingDataFileClosesWithoutAReply) {
   const testing::CurlResult reply = server_.Curl("/");
   EXPECT_EQ(reply.status, 0);
   EXPECT_EQ(reply.head, "");
+}
+
+TEST(LintarodStart, WritesTheDefaultTreeWhenThereIsNoDataFile) {
+  LintarodProcess server;
+  ASSERT_FALSE(std::filesystem::exists(DataFilePath()));
+  ASSERT_TRUE(server.Start());
+  EXPECT_EQ(server.Curl("/").status, 200);
+  EXPECT_EQ(std::filesystem::file_size(DataFilePath()), 32u);
+}
+
+TEST(LintarodStart, TakesTheStoredPortWithoutAnArgument) {
+  LintarodProcess server;
+  uint16_t port = 0;
+  {
+    // A port that was free a moment ago.
+    UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ASSERT_EQ(::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ASSERT_TRUE(
+      SettingsStore::ForUser().WriteString(kSettingsSection, kPortValue, std::to_string(port)));
+  ASSERT_TRUE(server.Start({}));
+  EXPECT_EQ(server.FirstLine(), "http://127.0.0.1:" + std::to_string(port) + "/\n");
+  EXPECT_EQ(server.Curl("/").status, 200);
+  EXPECT_EQ(server.Stop(), 0);
 }
 
 }  // namespace

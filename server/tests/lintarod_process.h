@@ -92,11 +92,13 @@ class LintarodProcess {
  public:
   ~LintarodProcess() { Stop(); }
 
-  // Starts lintarod on any free port; false when it printed no address.
-  bool Start() {
+  // Starts lintarod with `arguments` (by default on any free port); false when it printed no
+  // address.
+  bool Start(std::vector<std::string> arguments = {"--port", "0"}) {
     const std::string program = std::string(std::getenv("LINTARO_BIN_DIR")) + "/lintarod";
+    arguments.insert(arguments.begin(), program);
     UniqueFd output;
-    pid_ = Spawn({program, "--port", "0"}, output);
+    pid_ = Spawn(arguments, output);
     if (pid_ <= 0) return false;
     std::string line;
     char c = 0;
