@@ -81,9 +81,10 @@ TEST(DataFileKillTest, EveryKilledSaveLeavesTheOldOrTheNewTree) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     leftovers += entry.path().filename() != "Lintaro.dat" ? 1 : 0;
   }
-  std::printf("data file: %d kills, read as the first tree %d times, the second %d times; "
-              "%d temporary files left by killed writers\n",
-              kKills, sawOld, sawNew, leftovers);
+  std::printf(
+      "data file: %d kills, read as the first tree %d times, the second %d times; "
+      "%d temporary files left by killed writers\n",
+      kKills, sawOld, sawNew, leftovers);
   // Both outcomes happened, so the kills did land in the middle of the saving.
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);

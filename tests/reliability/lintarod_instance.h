@@ -144,7 +144,9 @@ inline int DescriptorCount(pid_t pid) {
 class LintarodInstance {
  public:
   LintarodInstance() {
-    std::string pattern = std::filesystem::temp_directory_path() / "lintaro-reliability-XXXXXX";
+    // Taken once, before any instance points TMPDIR into its own (later removed) home.
+    static const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::string pattern = base / "lintaro-reliability-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return;
     home_ = pattern;
     for (const char* folder : {"config", "data", "tmp", "shares/pub/sub"}) {
