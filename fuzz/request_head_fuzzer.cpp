@@ -1,11 +1,13 @@
 // The request head as a client sends it: read steps, the in-place parse, header look-ups
-// (the same ones the server makes) and the percent-decoding of the target.
+// (the same ones the server makes), the If-Modified-Since date and the percent-decoding of the
+// target.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "fuzz/connection_from_bytes.h"
+#include "platform/http_date.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -15,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 "If-Modified-Since", "Host", "content-length"}) {
     if (const char* value = connection->GetHeader(name)) {
       (void)std::string_view(value).size();
+    }
+  }
+  if (const char* since = connection->GetHeader("If-Modified-Since")) {
+    if (auto date = lintaro::ParseHttpDate(since)) {
+      // A date that parsed has its fields in range.
+      if (date->month < 1 || date->month > 12 || date->day < 1 || date->day > 31 ||
+          date->hour > 23 || date->minute > 59 || date->second > 60) {
+        __builtin_trap();
+      }
     }
   }
   if (const char* target = connection->Target()) (void)lintaro::UrlDecode(target);
