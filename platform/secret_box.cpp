@@ -88,6 +88,10 @@ std::string Protect(std::string_view plain) {
 std::optional<std::string> Unprotect(std::string_view stored) {
   if (!IsProtected(stored) || !SodiumReady()) return std::nullopt;
   const std::string_view text = stored.substr(kProtectedPrefix.size());
+  // Shorter than a nonce and a tag: nothing to open (and no empty buffer for libsodium).
+  if (text.size() < 4 * (crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) / 3) {
+    return std::nullopt;
+  }
   std::vector<unsigned char> sealed(text.size());
   size_t sealedLength = 0;
   if (sodium_base642bin(sealed.data(), sealed.size(), text.data(), text.size(), nullptr,
