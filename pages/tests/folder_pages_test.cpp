@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -195,14 +194,22 @@ class FolderPages : public testing::Test {
 
 TEST_F(FolderPages, ReplyHeadAndLengthOfAPage) {
   const Reply reply = Request(&SendVirtualFolderPage, root_, "/");
-  const std::regex head(
-      "HTTP/1\\.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: "
-      "([0-9]+)\r\nConnection: Close\r\nExpires: -1\r\nCache-Control: private, max-age=0\r\n"
-      "Date: [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} GMT\r\n"
-      "Server: Lintaro\r\n\r\n");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(reply.head, match, head)) << reply.head;
-  EXPECT_EQ(std::stoul(match[1]), reply.body.size());
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = reply.head.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(reply.head.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 9u) << reply.head;
+  EXPECT_EQ(lines[0], "HTTP/1.1 200 OK");
+  EXPECT_EQ(lines[1], "Content-Type: text/html; charset=UTF-8");
+  EXPECT_EQ(lines[2], "Content-Length: " + std::to_string(reply.body.size()));
+  EXPECT_EQ(lines[3], "Connection: Close");
+  EXPECT_EQ(lines[4], "Expires: -1");
+  EXPECT_EQ(lines[5], "Cache-Control: private, max-age=0");
+  // An IMF-fixdate such as "Date: Tue, 05 Jan 2010 09:07:03 GMT".
+  EXPECT_TRUE(lines[6].starts_with("Date: ") && lines[6].ends_with(" GMT") && lines[6].size() == 35)
+      << lines[6];
+  EXPECT_EQ(lines[7], "Server: Lintaro");
+  EXPECT_EQ(lines[8], "");
   EXPECT_EQ(reply.content, "") << "the root's page has no path bar and lists nothing here";
 }
 
