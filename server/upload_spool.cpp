@@ -95,9 +95,13 @@ bool WriteAll(int file, std::string_view bytes) {
   return true;
 }
 
-BodyReceipt ReceiveBody(int socket, int file, std::string_view alreadyReceived,
+bool FileSink::Take(std::string_view bytes) {
+  return file_ >= 0 && WriteAll(file_, bytes);
+}
+
+BodyReceipt ReceiveBody(int socket, BodySink& sink, std::string_view alreadyReceived,
                         uint64_t contentLength, std::chrono::milliseconds stallLimit) {
-  if (file < 0 || !WriteAll(file, alreadyReceived)) return BodyReceipt::kWriteFailed;
+  if (!sink.Take(alreadyReceived)) return BodyReceipt::kWriteFailed;
   uint64_t held = alreadyReceived.size();
   std::vector<char> buffer(kReceiveChunk);
   auto lastProgress = std::chrono::steady_clock::now();
@@ -113,9 +117,7 @@ BodyReceipt ReceiveBody(int socket, int file, std::string_view alreadyReceived,
     const ssize_t got = recv(socket, buffer.data(), buffer.size(), 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return BodyReceipt::kClientGone;
-    if (!WriteAll(file, {buffer.data(), static_cast<size_t>(got)})) {
-      return BodyReceipt::kWriteFailed;
-    }
+    if (!sink.Take({buffer.data(), static_cast<size_t>(got)})) return BodyReceipt::kWriteFailed;
     held += static_cast<uint64_t>(got);
     lastProgress = std::chrono::steady_clock::now();
   }

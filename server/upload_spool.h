@@ -23,15 +23,34 @@ std::optional<uint64_t> FindInFile(int file, uint64_t start, std::string_view pa
                                    bool ignoreCase);
 
 enum class BodyReceipt {
-  kComplete,     // the file holds at least `contentLength` bytes
-  kWriteFailed,  // the file could not take the bytes (full disk, no file)
+  kComplete,     // the sink has taken at least `contentLength` bytes
+  kWriteFailed,  // the sink could not take the bytes (full disk, no file)
   kClientGone,   // the client closed, receiving failed, or it stalled past the limit
 };
 
-// Appends `alreadyReceived` (body bytes that came with the request head) and then what the
-// socket delivers to `file` until it holds `contentLength` bytes. A client that sends nothing
-// for `stallLimit` is taken as gone, so a silent client cannot hold its thread for ever.
-BodyReceipt ReceiveBody(int socket, int file, std::string_view alreadyReceived,
+// Where received body bytes go, in order of arrival.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  // False when the bytes could not be stored.
+  virtual bool Take(std::string_view bytes) = 0;
+};
+
+// A sink that appends to an open file (not owned).
+class FileSink : public BodySink {
+ public:
+  explicit FileSink(int file) : file_(file) {}
+  bool Take(std::string_view bytes) override;
+
+ private:
+  int file_;
+};
+
+// Hands `alreadyReceived` (body bytes that came with the request head) and then what the
+// socket delivers to `sink` until it has taken `contentLength` bytes. A client that sends
+// nothing for `stallLimit` is taken as gone, so a silent client cannot hold its thread for
+// ever.
+BodyReceipt ReceiveBody(int socket, BodySink& sink, std::string_view alreadyReceived,
                         uint64_t contentLength, std::chrono::milliseconds stallLimit);
 
 // Writes all of `bytes`, retrying short writes; false on failure.

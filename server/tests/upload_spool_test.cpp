@@ -113,7 +113,8 @@ struct SocketPair {
 TEST(ReceiveBodyTest, BodyThatCameWithTheHeadNeedsNoMoreReceiving) {
   SocketPair sockets;  // the client sends nothing more and keeps the connection open
   const UniqueFd spool = CreateUploadTempFile();
-  EXPECT_EQ(ReceiveBody(sockets.server.Get(), spool.Get(), "whole body", 10, 5s),
+  FileSink spoolSink(spool.Get());
+  EXPECT_EQ(ReceiveBody(sockets.server.Get(), spoolSink, "whole body", 10, 5s),
             BodyReceipt::kComplete);
   EXPECT_EQ(ContentsOf(spool.Get()), "whole body");
 }
@@ -129,7 +130,8 @@ TEST(ReceiveBodyTest, AppendsWhatArrivesInPiecesUntilTheLength) {
     }
   });
   const UniqueFd spool = CreateUploadTempFile();
-  EXPECT_EQ(ReceiveBody(sockets.server.Get(), spool.Get(), "early", 5 + rest.size(), 5s),
+  FileSink spoolSink(spool.Get());
+  EXPECT_EQ(ReceiveBody(sockets.server.Get(), spoolSink, "early", 5 + rest.size(), 5s),
             BodyReceipt::kComplete);
   sender.join();
   EXPECT_EQ(ContentsOf(spool.Get()), "early" + rest);
@@ -140,14 +142,16 @@ TEST(ReceiveBodyTest, ClientThatClosesHalfWayIsGone) {
   ASSERT_TRUE(WriteAll(sockets.client.Get(), std::string(1000, 'c')));
   sockets.client.Reset();
   const UniqueFd spool = CreateUploadTempFile();
-  EXPECT_EQ(ReceiveBody(sockets.server.Get(), spool.Get(), "", 5000, 5s), BodyReceipt::kClientGone);
+  FileSink spoolSink(spool.Get());
+  EXPECT_EQ(ReceiveBody(sockets.server.Get(), spoolSink, "", 5000, 5s), BodyReceipt::kClientGone);
 }
 
 TEST(ReceiveBodyTest, ClientThatStallsIsGoneAfterTheLimit) {
   SocketPair sockets;
   ASSERT_TRUE(WriteAll(sockets.client.Get(), "some"));
   const UniqueFd spool = CreateUploadTempFile();
-  EXPECT_EQ(ReceiveBody(sockets.server.Get(), spool.Get(), "", 5000, 300ms),
+  FileSink spoolSink(spool.Get());
+  EXPECT_EQ(ReceiveBody(sockets.server.Get(), spoolSink, "", 5000, 300ms),
             BodyReceipt::kClientGone);
   EXPECT_EQ(ContentsOf(spool.Get()), "some");
 }
@@ -157,10 +161,12 @@ TEST(ReceiveBodyTest, FullDiskIsAWriteFailure) {
   ASSERT_TRUE(WriteAll(sockets.client.Get(), std::string(4000, 'd')));
   const UniqueFd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(full.Valid());
-  EXPECT_EQ(ReceiveBody(sockets.server.Get(), full.Get(), "", 4000, 5s), BodyReceipt::kWriteFailed);
-  EXPECT_EQ(ReceiveBody(sockets.server.Get(), full.Get(), "early", 4000, 5s),
+  FileSink fullDisk(full.Get());
+  EXPECT_EQ(ReceiveBody(sockets.server.Get(), fullDisk, "", 4000, 5s), BodyReceipt::kWriteFailed);
+  EXPECT_EQ(ReceiveBody(sockets.server.Get(), fullDisk, "early", 4000, 5s),
             BodyReceipt::kWriteFailed);
-  EXPECT_EQ(ReceiveBody(sockets.server.Get(), -1, "", 4000, 5s), BodyReceipt::kWriteFailed);
+  FileSink noFile(-1);
+  EXPECT_EQ(ReceiveBody(sockets.server.Get(), noFile, "", 4000, 5s), BodyReceipt::kWriteFailed);
 }
 
 }  // namespace
