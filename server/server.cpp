@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "server/connection_thread.h"
+#include "server/connection_threads.h"
 
 namespace lintaro {
 
@@ -48,7 +48,9 @@ bool ConnectionCounter::WaitUntilIdle(std::chrono::milliseconds limit) const {
   return idle_.wait_for(lock, limit, [this] { return active_ == 0; });
 }
 
-Server::Server() : connections_(std::make_shared<ConnectionCounter>()) {}
+Server::Server()
+    : connections_(std::make_shared<ConnectionCounter>()),
+      threads_(std::make_shared<ConnectionThreads>(connections_)) {}
 
 Server::~Server() {
   RequestStop();
@@ -151,6 +153,7 @@ uint16_t Server::mappedPort() const {
 
 void Server::AcceptThread(int listenSocket, int stopEvent) {
   std::shared_ptr<ConnectionCounter> connections = connections_;
+  std::shared_ptr<ConnectionThreads> threads = threads_;
   while (true) {
     pollfd watched[2] = {{stopEvent, POLLIN, 0}, {listenSocket, POLLIN, 0}};
     if (::poll(watched, 2, kAcceptWaitMs) <= 0) continue;
@@ -161,15 +164,7 @@ void Server::AcceptThread(int listenSocket, int stopEvent) {
       UniqueFd accepted(::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC));
       if (!accepted) break;  // none left (or a failed accept, which is ignored)
       connections->Enter();
-      try {
-        std::thread([socket = std::move(accepted), connections]() mutable {
-          ConnectionThread(std::move(socket));
-          connections->Leave();
-        }).detach();
-      } catch (const std::system_error&) {
-        // The lambda never ran: its copy of the socket was closed with it.
-        connections->Leave();
-      }
+      if (!threads->Serve(std::move(accepted))) connections->Leave();
     }
   }
   OnServerStopped();

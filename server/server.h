@@ -19,6 +19,8 @@
 
 namespace lintaro {
 
+class ConnectionThreads;
+
 inline constexpr std::string_view kBindFailedText =
     "bind(...) failed\nPlease chang the port value and try again.";
 inline constexpr std::string_view kListenFailedText =
@@ -95,6 +97,7 @@ class Server {
 
   std::atomic<bool> running_{false};
   std::shared_ptr<ConnectionCounter> connections_;
+  std::shared_ptr<ConnectionThreads> threads_;
 };
 
 }  // namespace lintaro
