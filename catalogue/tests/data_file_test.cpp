@@ -1,8 +1,11 @@
 #include "catalogue/data_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/atomic_file.h"
 #include "platform/tests/test_folder.h"
@@ -240,6 +243,36 @@ TEST(DataFileTest, WriteCreatesPrivateFileAndReaderFindsIt) {
   LintaroItem2 back;
   ASSERT_TRUE(ReadShareDataFile(back));
   ExpectSameTree(*tree, back);
+}
+
+// The writer replaces the file while a reader reads it: every read must see one whole
+// tree, the old or the new, never a mix or a cut file.
+TEST(DataFileTest, ReadersNeverSeeAPartialFileWhileItIsReplaced) {
+  TestFolder folder;
+  const std::string path = folder / "Lintaro.dat";
+  auto small = DefaultShareTree();
+  auto large = SampleTree();
+  large->children[0]->title = std::string(200000, 'L');  // many buffers long
+  ASSERT_TRUE(WriteShareDataFile(*small, path));
+
+  constexpr int kWrites = 60;
+  constexpr int kMaxReads = 20000;
+  std::atomic<bool> writing = true;
+  std::thread writer([&] {
+    for (int i = 0; i < kWrites; ++i) {
+      EXPECT_TRUE(WriteShareDataFile(i % 2 == 0 ? *large : *small, path));
+    }
+    writing = false;
+  });
+  for (int i = 0; writing && i < kMaxReads; ++i) {
+    LintaroItem2 root;
+    if (!ReadShareDataFile(root, path)) {
+      ADD_FAILURE() << "read " << i << " saw a partial file";
+      break;
+    }
+    if (!root.children.empty()) ExpectSameTree(*large, root);
+  }
+  writer.join();
 }
 
 TEST(DataFileTest, ReaderRefusesFoldersAndDamagedFiles) {
