@@ -1,9 +1,11 @@
 #include "server/upload_writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "server/upload_parts.h"
@@ -16,6 +18,8 @@ constexpr size_t kCopyChunk = 64 * 1024;
 // A part head that has not shown up within this much of the body is searched for only once
 // the body is complete, so that a body without one is not searched again at every packet.
 constexpr uint64_t kLookLimit = 1 << 20;
+// Writing back to disk is started after every this many bytes, not left to the final flush.
+constexpr uint64_t kFlushStep = 8 << 20;
 
 // Appends `length` bytes from `offset` of `from` to `to` at its current position; false when
 // a read or a write fails or the source ends early, so that a short copy is never taken as a
@@ -81,10 +85,13 @@ UploadWriter::UploadWriter(std::string folder, std::string_view boundary, Unique
       spool_(std::move(spool)) {}
 
 bool UploadWriter::Take(std::string_view bytes) {
-  if (mode_ == Mode::kStreaming) return WriteAll(target_->Fd(), bytes);
+  if (mode_ == Mode::kStreaming) return Stream(bytes);
   if (!spool_ || !WriteAll(spool_.Get(), bytes)) return false;
   spooled_ += bytes.size();
-  if (mode_ == Mode::kLooking) LookForFirstPart();
+  if (mode_ == Mode::kLooking && spooled_ >= nextLook_) {
+    nextLook_ = spooled_ * 2;
+    LookForFirstPart();
+  }
   return true;
 }
 
@@ -104,18 +111,59 @@ void UploadWriter::LookForFirstPart() {
   if (!target) return;
   const uint64_t seen = spooled_ > part.dataStart ? spooled_ - part.dataStart : 0;
   if (!CopyData(spool_.Get(), part.dataStart, seen, target->Fd())) return;
+  // The data seen so far is still small (below kLookLimit): searched and kept as it is.
+  std::string data(static_cast<size_t>(seen), '\0');
+  if (pread(target->Fd(), data.data(), data.size(), 0) != static_cast<ssize_t>(data.size())) {
+    return;
+  }
   target_ = std::move(target);
   name_ = part.name;
   mode_ = Mode::kStreaming;
   spool_.Reset();
+  WatchForClosing(data);
+  written_ = seen;
+}
+
+bool UploadWriter::Stream(std::string_view bytes) {
+  const int file = target_->Fd();
+  if (!WriteAll(file, bytes)) return false;
+  WatchForClosing(bytes);
+  written_ += bytes.size();
+  if (written_ - flushStarted_ >= kFlushStep) {
+    // Only starts the writing back; a failure here shows again at the final flush.
+    sync_file_range(file, static_cast<off_t>(flushStarted_),
+                    static_cast<off_t>(written_ - flushStarted_), SYNC_FILE_RANGE_WRITE);
+    flushStarted_ = written_;
+  }
+  return true;
+}
+
+void UploadWriter::WatchForClosing(std::string_view bytes) {
+  if (closingAt_ || bytes.empty()) return;
+  const size_t keep = closing_.size() - 1;
+  // A match that begins in the earlier bytes comes before any that lies wholly in these.
+  const std::string joint = tail_ + std::string(bytes.substr(0, keep));
+  if (const size_t at = joint.find(closing_); at != std::string::npos) {
+    closingAt_ = written_ - tail_.size() + at;
+    return;
+  }
+  if (const void* hit = memmem(bytes.data(), bytes.size(), closing_.data(), closing_.size())) {
+    closingAt_ = written_ + static_cast<uint64_t>(static_cast<const char*>(hit) - bytes.data());
+    return;
+  }
+  if (bytes.size() >= keep) {
+    tail_.assign(bytes.substr(bytes.size() - keep));
+  } else {
+    tail_ += bytes;
+    if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
+  }
 }
 
 bool UploadWriter::StoreFile() {
   if (mode_ != Mode::kStreaming) return StoreFromSpool();
   // The data runs up to the first closing delimiter, or to the end of the body.
-  const int file = target_->Fd();
-  if (const std::optional<uint64_t> end = FindInFile(file, 0, closing_, false)) {
-    if (ftruncate(file, static_cast<off_t>(*end)) != 0) return false;
+  if (closingAt_ && ftruncate(target_->Fd(), static_cast<off_t>(*closingAt_)) != 0) {
+    return false;
   }
   return target_->Commit(name_);
 }

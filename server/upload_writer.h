@@ -51,15 +51,28 @@ class UploadWriter : public BodySink {
   // moves the data seen so far into the target and streams from then on.
   void LookForFirstPart();
   bool StoreFromSpool();
+  // Streaming: writes the bytes to the target, watches them for the closing delimiter and
+  // starts their way to the disk early, so that the final flush has little left to do.
+  bool Stream(std::string_view bytes);
+  // Notes the first closing delimiter among `bytes`, which follow the `written` bytes
+  // already in the target.
+  void WatchForClosing(std::string_view bytes);
 
   std::string folder_;
   std::string opening_;
   std::string closing_;
   UniqueFd spool_;
   uint64_t spooled_ = 0;
+  // Looks are made at doubling sizes, so that a body sent in tiny pieces is not searched
+  // from its start again at every piece.
+  uint64_t nextLook_ = 0;
   Mode mode_ = Mode::kLooking;
   std::optional<PendingFolderFile> target_;
   std::string name_;
+  uint64_t written_ = 0;       // bytes in the target
+  uint64_t flushStarted_ = 0;  // bytes whose writing back has been started
+  std::string tail_;           // the target's last bytes, for a delimiter across two packets
+  std::optional<uint64_t> closingAt_;  // in the target, once seen
 };
 
 }  // namespace lintaro

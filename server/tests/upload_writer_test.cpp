@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "server/upload_spool.h"
 
@@ -80,24 +81,34 @@ class UploadWriterTest : public testing::TestWithParam<WriterCase> {
 };
 
 // Every place where the first packet could end, near the start where the part head is, and
-// a few far into the body.
+// a few far into the body; the rest comes whole or in small pieces, so that delimiters are
+// also cut across packets.
 TEST_P(UploadWriterTest, StoresTheSameWhereverThePacketsEnd) {
   const WriterCase& c = GetParam();
+  const std::string_view body = c.body;
   std::set<size_t> cuts;
-  for (size_t cut = 0; cut <= std::min<size_t>(c.body.size(), 160); ++cut) cuts.insert(cut);
-  cuts.insert(c.body.size() / 2);
-  cuts.insert(c.body.size() - 3 < c.body.size() ? c.body.size() - 3 : 0);
+  for (size_t cut = 0; cut <= std::min<size_t>(body.size(), 160); ++cut) cuts.insert(cut);
+  cuts.insert(body.size() / 2);
+  cuts.insert(body.size() > 3 ? body.size() - 3 : 0);
+  std::vector<size_t> pieceSizes = {body.size()};
+  if (body.size() < 4096) pieceSizes.insert(pieceSizes.end(), {1, 7});
   for (const size_t cut : cuts) {
-    std::filesystem::remove(folder_ + "/" + c.name);
-    UploadWriter writer(folder_, c.boundary, CreateUploadTempFile());
-    ASSERT_TRUE(writer.Take(std::string_view(c.body).substr(0, cut)));
-    ASSERT_TRUE(writer.Take(std::string_view(c.body).substr(cut)));
-    EXPECT_EQ(writer.StoreFile(), c.stored.has_value()) << c.why << ", cut at " << cut;
-    if (c.stored) {
-      EXPECT_EQ(Names(), std::set<std::string>{c.name}) << c.why << ", cut at " << cut;
-      EXPECT_EQ(Read(c.name), *c.stored) << c.why << ", cut at " << cut;
-    } else {
-      EXPECT_EQ(Names(), std::set<std::string>{}) << c.why << ", cut at " << cut;
+    for (const size_t pieceSize : pieceSizes) {
+      const std::string where = std::string(c.why) + ", cut at " + std::to_string(cut) +
+                                ", pieces of " + std::to_string(pieceSize);
+      std::filesystem::remove(folder_ + "/" + c.name);
+      UploadWriter writer(folder_, c.boundary, CreateUploadTempFile());
+      ASSERT_TRUE(writer.Take(body.substr(0, cut))) << where;
+      for (size_t at = cut; at < body.size(); at += pieceSize) {
+        ASSERT_TRUE(writer.Take(body.substr(at, pieceSize))) << where;
+      }
+      EXPECT_EQ(writer.StoreFile(), c.stored.has_value()) << where;
+      if (c.stored) {
+        EXPECT_EQ(Names(), std::set<std::string>{c.name}) << where;
+        EXPECT_EQ(Read(c.name), *c.stored) << where;
+      } else {
+        EXPECT_EQ(Names(), std::set<std::string>{}) << where;
+      }
     }
   }
 }
