@@ -144,6 +144,7 @@ for _ in range(500):
     s.sendall(b"GET /files/2g.bin HTTP/1.1\r\nHost: bench\r\n\r\n")
     s.setblocking(False)
     clients.append(s)
+    time.sleep(0.002)  # the listen backlog is 5: a burst of connects would wait for retries
 peak, peak_threads, deadline = 0, 0, time.time() + 12
 while time.time() < deadline:
     for s in clients:  # a slow reader: 4 KiB per client per round

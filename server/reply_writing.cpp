@@ -17,7 +17,7 @@ namespace {
 constexpr int kWritableWaitMs = 100;
 // Bytes handed to the kernel per pass of the file loop. Between passes the input is drained
 // and a closed client is noticed, as between the chunks of a read-and-send loop.
-constexpr size_t kSendfileChunk = 256 * 1024;
+constexpr size_t kSendfileChunk = 2 * 1024 * 1024;
 // The read-and-send fallback for files that sendfile cannot take.
 constexpr size_t kCopyChunk = 8192;
 
@@ -95,8 +95,9 @@ bool SocketClient::StillWithinStallLimit() const {
 bool SocketClient::SendAll(std::string_view bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
-    // Input that arrives meanwhile is drained; a client that has closed ends the sending.
-    if (WaitSocket(0, socket_.Get(), 'r') && !ReadRequestStep()) return false;
+    // Input that arrives meanwhile is drained (the read step receives only when the socket is
+    // readable at once); a client that has closed ends the sending.
+    if (!ReadRequestStep()) return false;
     if (!WaitSocket(kWritableWaitMs, socket_.Get(), 'w')) {
       if (!StillWithinStallLimit()) return false;
       continue;
@@ -118,7 +119,7 @@ void SocketClient::SendFileContents() {
   bool useSendfile = true;
   std::vector<char> chunk;
   while (true) {
-    if (WaitSocket(0, socket_.Get(), 'r') && !ReadRequestStep()) return;
+    if (!ReadRequestStep()) return;
     if (!WaitSocket(kWritableWaitMs, socket_.Get(), 'w')) {
       if (!StillWithinStallLimit()) return;
       continue;
