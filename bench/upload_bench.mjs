@@ -96,7 +96,9 @@ try {
     const uploadTime = seconds(() => {
       const curl = spawnSync(
         'curl',
-        ['-s', '-o', '/dev/null', '-w', '%{http_code}', '--max-time', '300', '-F',
+        // Browsers send the body at once; curl would first wait a second for a
+        // "100 Continue" that the server does not send.
+        ['-s', '-o', '/dev/null', '-w', '%{http_code}', '--max-time', '300', '-H', 'Expect:', '-F',
           `file=@${source};filename=upload.bin`, url],
         { encoding: 'utf8', timeout: stepTimeoutMs },
       );
