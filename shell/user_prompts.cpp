@@ -26,7 +26,6 @@ std::optional<QString> UserPrompts::AskFolder(QWidget* parent, const QString& st
 std::optional<ChosenFiles> UserPrompts::AskFiles(QWidget* parent, const QString& start) {
   QFileDialog dialog(parent, QString(), start, QStringLiteral("All Files (*)"));
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setOption(QFileDialog::ReadOnly, false);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   ChosenFiles chosen;
   chosen.paths = dialog.selectedFiles();
