@@ -2,7 +2,9 @@
 # Compares lintarod with Debian's nginx on loopback, serving the same files, and prints ratios
 # measured in this run:
 #   (a) requests/s for a 4 KiB file, wrk, 50 connections, one request per connection, 10 s
-#   (b) download throughput of a 2 GiB file (curl -o /dev/null), each server alone
+#       per round, three rounds taken in turns with nginx
+#   (b) download throughput of a 2 GiB file (curl -o /dev/null), each server alone, three
+#       rounds in turns
 #   (c) resident memory of lintarod while 500 clients hold slow downloads open (about 15 s)
 # Aims: (a) >= 0.8 x nginx, (b) >= 0.9 x nginx, (c) < 64 MiB.
 # Usage: bench/server_bench.sh [path/to/lintarod]   (default build/bin/lintarod)
@@ -95,31 +97,33 @@ cmp <(curl -s "$nurl/4k.bin") "$work/files/4k.bin" || { echo "nginx serves other
 
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 
+# The machine may be busy with other work: both servers are measured in turns, three rounds
+# each, and the ratio is taken over the sums, so that a busy moment falls on both alike.
+rounds=3
+sum() { python3 -c "import sys; print(sum(float(x) for x in sys.argv[1:]))" "$@"; }
+
 # (a) requests per second, a new connection for every request
 rps() { wrk -t2 -c50 -d10s -H 'Connection: close' "$1" | awk '/Requests\/sec/ {print $2}'; }
-echo "(a) 4 KiB file, 50 connections, one request per connection, 10 s each"
-n_rps=$(rps "$nurl/4k.bin")
-l_rps=$(rps "$lurl/4k.bin")
-echo "    nginx    $n_rps requests/s"
-echo "    lintarod $l_rps requests/s"
-echo "    ratio    $(ratio "$l_rps" "$n_rps")  (aim >= 0.8)"
+echo "(a) 4 KiB file, 50 connections, one request per connection, 10 s per round"
+n_all=() l_all=()
+for round in $(seq $rounds); do
+  n=$(rps "$nurl/4k.bin"); l=$(rps "$lurl/4k.bin")
+  n_all+=("$n"); l_all+=("$l")
+  echo "    round $round: nginx $n, lintarod $l requests/s, ratio $(ratio "$l" "$n")"
+done
+echo "    ratio over all rounds $(ratio "$(sum "${l_all[@]}")" "$(sum "${n_all[@]}")")  (aim >= 0.8)"
 
-# (b) throughput of one 2 GiB download, each measured twice, best taken
-speed() {
-  local best=0 s
-  for _ in 1 2; do
-    s=$(curl -s -o /dev/null -w '%{speed_download}' --max-time 120 "$1")
-    best=$(python3 -c "print(max(float('$best'), float('$s')))")
-  done
-  echo "$best"
-}
-echo "(b) 2 GiB download over loopback"
-n_bps=$(speed "$nurl/2g.bin")
-l_bps=$(speed "$lurl/2g.bin")
+# (b) throughput of one 2 GiB download
+speed() { curl -s -o /dev/null -w '%{speed_download}' --max-time 120 "$1"; }
 mib() { python3 -c "print(f'{float(\"$1\") / 1048576:.0f}')"; }
-echo "    nginx    $(mib "$n_bps") MiB/s"
-echo "    lintarod $(mib "$l_bps") MiB/s"
-echo "    ratio    $(ratio "$l_bps" "$n_bps")  (aim >= 0.9)"
+echo "(b) 2 GiB download over loopback"
+n_all=() l_all=()
+for round in $(seq $rounds); do
+  n=$(speed "$nurl/2g.bin"); l=$(speed "$lurl/2g.bin")
+  n_all+=("$n"); l_all+=("$l")
+  echo "    round $round: nginx $(mib "$n"), lintarod $(mib "$l") MiB/s, ratio $(ratio "$l" "$n")"
+done
+echo "    ratio over all rounds $(ratio "$(sum "${l_all[@]}")" "$(sum "${n_all[@]}")")  (aim >= 0.9)"
 
 # (c) resident memory while 500 clients hold slow downloads (bounded: about 15 s)
 echo "(c) lintarod resident memory, 500 slow downloads held open"

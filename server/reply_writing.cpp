@@ -92,21 +92,18 @@ bool SocketClient::StillWithinStallLimit() const {
   return Clock::now() - lastSendProgress_ < sendStallLimit_;
 }
 
+// Every pass drains input first (the read step receives only when the socket is readable at
+// once), so a client that has closed ends the sending. The send itself never blocks: when the
+// socket takes nothing, the pass waits up to 100 ms for it to become writable and starts again.
 bool SocketClient::SendAll(std::string_view bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
-    // Input that arrives meanwhile is drained (the read step receives only when the socket is
-    // readable at once); a client that has closed ends the sending.
     if (!ReadRequestStep()) return false;
-    if (!WaitSocket(kWritableWaitMs, socket_.Get(), 'w')) {
-      if (!StillWithinStallLimit()) return false;
-      continue;
-    }
     const ssize_t count = ::send(socket_.Get(), bytes.data() + sent, bytes.size() - sent,
                                  MSG_NOSIGNAL | MSG_DONTWAIT);
     if (count < 0) {
-      if (WouldBlock(errno) && StillWithinStallLimit()) continue;
-      return false;
+      if (!WouldBlock(errno) || !WaitForRoom()) return false;
+      continue;
     }
     sent += static_cast<size_t>(count);
     lastSendProgress_ = Clock::now();
@@ -114,16 +111,18 @@ bool SocketClient::SendAll(std::string_view bytes) {
   return true;
 }
 
+bool SocketClient::WaitForRoom() {
+  return WaitSocket(kWritableWaitMs, socket_.Get(), 'w') || StillWithinStallLimit();
+}
+
 void SocketClient::SendFileContents() {
+  // sendfile has no per-call flag for not blocking: the socket is made non-blocking meanwhile.
+  NonBlockingScope nonBlocking(socket_.Get());
   off_t offset = 0;  // sendfile reads at this offset, so the file is sent from its start
   bool useSendfile = true;
   std::vector<char> chunk;
   while (true) {
     if (!ReadRequestStep()) return;
-    if (!WaitSocket(kWritableWaitMs, socket_.Get(), 'w')) {
-      if (!StillWithinStallLimit()) return;
-      continue;
-    }
     ssize_t count = 0;
     if (useSendfile) {
       count = ::sendfile(socket_.Get(), replyFile.Get(), &offset, kSendfileChunk);
@@ -142,15 +141,14 @@ void SocketClient::SendFileContents() {
       if (count > 0) offset += count;
     }
     if (count < 0) {
-      if (WouldBlock(errno) && StillWithinStallLimit()) continue;
-      return;
+      if (!WouldBlock(errno) || !WaitForRoom()) return;
+      continue;
     }
     lastSendProgress_ = Clock::now();
   }
 }
 
 void SocketClient::SendReply() {
-  NonBlockingScope nonBlocking(socket_.Get());
   lastSendProgress_ = Clock::now();
   if (replyHead.length > 0 && !SendAll(replyHead.View())) return;
   if (replyBody.length > 0 && !SendAll(replyBody.View())) return;

@@ -88,8 +88,11 @@ class SocketClient {
   bool SendAll(std::string_view bytes);
   // Sends replyFile from its start to its end, draining input meanwhile.
   void SendFileContents();
-  // Called when the socket did not take anything: true while the stall limit is not reached.
+  // True while the stall limit is not reached.
   bool StillWithinStallLimit() const;
+  // Called when the socket took nothing: waits up to 100 ms for room; false when the stall
+  // limit has been reached.
+  bool WaitForRoom();
 
   std::chrono::milliseconds sendStallLimit_ = kDefaultSendStallLimit;
   Clock::time_point lastSendProgress_;
