@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/base64.h"
+#include "server/tests/upload_case_name.h"
 
 namespace lintaro {
 namespace {
@@ -48,7 +49,8 @@ TEST_P(DecodeBase64Test, DecodesAsClientsExpect) {
   EXPECT_EQ(DecodeBase64(c.text), c.decoded) << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DecodeBase64Test, testing::ValuesIn(kBase64Cases));
+INSTANTIATE_TEST_SUITE_P(Table, DecodeBase64Test, testing::ValuesIn(kBase64Cases),
+                         upload_test::ByWhy());
 
 }  // namespace
 }  // namespace lintaro

@@ -10,6 +10,7 @@
 
 #include "platform/unique_fd.h"
 #include "server/socket_client.h"
+#include "server/tests/upload_case_name.h"
 
 namespace lintaro {
 namespace {
@@ -80,7 +81,8 @@ TEST_P(CheckPasswordTest, AcceptsOnlyThePassword) {
   EXPECT_EQ(CheckPassword(request.Client(), c.password), c.accepted) << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CheckPasswordTest, testing::ValuesIn(kCredentialCases));
+INSTANTIATE_TEST_SUITE_P(Table, CheckPasswordTest, testing::ValuesIn(kCredentialCases),
+                         upload_test::ByWhy());
 
 }  // namespace
 }  // namespace lintaro

@@ -11,6 +11,7 @@
 #include "catalogue/settings.h"
 #include "platform/secret_box.h"
 #include "platform/settings_store.h"
+#include "server/tests/upload_case_name.h"
 #include "server/tests/upload_test_server.h"
 
 namespace lintaro {
@@ -83,7 +84,8 @@ TEST_P(SitePasswordTest, GuardsTheWholeSite) {
   EXPECT_EQ(server.Curl(arguments), c.status) << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SitePasswordTest, testing::ValuesIn(kSiteCases));
+INSTANTIATE_TEST_SUITE_P(Table, SitePasswordTest, testing::ValuesIn(kSiteCases),
+                         upload_test::ByWhy());
 
 TEST(SitePasswordOrderTest, PasswordIsCheckedBeforeTheShareTreeIsRead) {
   TestServer server;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "server/tests/upload_case_name.h"
 #include "server/tests/upload_test_server.h"
 
 namespace lintaro {
@@ -202,7 +203,7 @@ TEST_P(RawUploadTest, AnswersAndStoresAsTheFormatSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RawUploadTest, testing::ValuesIn(kRawCases));
+INSTANTIATE_TEST_SUITE_P(Table, RawUploadTest, testing::ValuesIn(kRawCases), upload_test::ByWhy());
 
 TEST(RawUploadLengthTest, MissingOrZeroOrUnreadableLengthIsABadRequest) {
   TestServer server;

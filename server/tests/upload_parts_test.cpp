@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "server/tests/upload_case_name.h"
+
 namespace lintaro {
 namespace {
 
@@ -34,7 +36,8 @@ TEST_P(FindBoundaryTest, TakesTheRestOfTheValue) {
   EXPECT_EQ(FindBoundary(GetParam().contentType), GetParam().boundary) << GetParam().contentType;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FindBoundaryTest, testing::ValuesIn(kBoundaryCases));
+INSTANTIATE_TEST_SUITE_P(Table, FindBoundaryTest, testing::ValuesIn(kBoundaryCases),
+                         upload_test::ByNumberAnd<&BoundaryCase::contentType>());
 
 TEST(ParseContentLengthTest, ReadsUnsigned64BitDecimal) {
   const struct {
@@ -95,7 +98,8 @@ TEST_P(FindPartFileNameTest, TakesTheNameOfTheDispositionLine) {
   EXPECT_EQ(FindPartFileName(GetParam().head), GetParam().name) << GetParam().why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FindPartFileNameTest, testing::ValuesIn(kPartHeadCases));
+INSTANTIATE_TEST_SUITE_P(Table, FindPartFileNameTest, testing::ValuesIn(kPartHeadCases),
+                         upload_test::ByWhy());
 
 struct FileNameCase {
   std::string sent;
@@ -132,7 +136,8 @@ TEST_P(UploadFileNameTest, StoresTheNameTheBrowserSent) {
   EXPECT_EQ(UploadFileName(GetParam().sent), GetParam().stored) << GetParam().sent;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UploadFileNameTest, testing::ValuesIn(kFileNameCases));
+INSTANTIATE_TEST_SUITE_P(Table, UploadFileNameTest, testing::ValuesIn(kFileNameCases),
+                         upload_test::ByNumberAnd<&FileNameCase::sent>());
 
 }  // namespace
 }  // namespace lintaro

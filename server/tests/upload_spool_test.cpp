@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/unique_fd.h"
+#include "server/tests/upload_case_name.h"
 
 namespace lintaro {
 namespace {
@@ -91,7 +92,8 @@ TEST_P(FindInFileTest, FindsTheFirstMatch) {
   EXPECT_EQ(FindInFile(file.Get(), c.start, c.pattern, c.ignoreCase), c.found) << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FindInFileTest, testing::ValuesIn(kSearchCases));
+INSTANTIATE_TEST_SUITE_P(Table, FindInFileTest, testing::ValuesIn(kSearchCases),
+                         upload_test::ByWhy());
 
 TEST(FindInFileTest, NulByteDoesNotMatchWhenIgnoringCase) {
   const UniqueFd file = FileWith(std::string("ab\0d-abcd", 9));

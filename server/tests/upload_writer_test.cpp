@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "server/tests/upload_case_name.h"
 #include "server/upload_spool.h"
 
 namespace lintaro {
@@ -113,7 +114,8 @@ TEST_P(UploadWriterTest, StoresTheSameWhereverThePacketsEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UploadWriterTest, testing::ValuesIn(kWriterCases));
+INSTANTIATE_TEST_SUITE_P(Table, UploadWriterTest, testing::ValuesIn(kWriterCases),
+                         upload_test::ByWhy());
 
 TEST_F(UploadWriterTest, AbandonedUploadLeavesNothing) {
   std::ofstream(folder_ + "/f.txt") << "old";
