@@ -56,7 +56,12 @@ bool PendingFolderFile::GiveHiddenName() {
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file_.Get());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = FreshHiddenName();
-    if (linkat(AT_FDCWD, procPath, folder_.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    int linked = linkat(AT_FDCWD, procPath, folder_.Get(), name.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc, linking the descriptor itself works where the process may do so.
+    if (linked != 0 && errno == ENOENT) {
+      linked = linkat(file_.Get(), "", folder_.Get(), name.c_str(), AT_EMPTY_PATH);
+    }
+    if (linked == 0) {
       hiddenName_ = std::move(name);
       return true;
     }
