@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text.h"
 #include "server/base64.h"
 
 namespace lintaro {
@@ -40,9 +41,9 @@ bool CheckPassword(SocketClient& connection, std::string_view password) {
   const size_t colon = text.find(':');
   const std::string_view sent =
       colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
-  // Both sides are UTF-8, so comparing bytes is comparing the characters exactly and with
-  // their letter case.
-  return EqualInConstantTime(sent, password);
+  // Read as UTF-8 the way the stored password was (what is not UTF-8 becomes U+FFFD); then
+  // comparing bytes is comparing the characters exactly and with their letter case.
+  return EqualInConstantTime(SanitizeUtf8(sent), password);
 }
 
 }  // namespace lintaro

@@ -70,6 +70,9 @@ const CredentialCase kCredentialCases[] = {
     {"invalid base64", "Basic dXNl!jpzM2NyZXQ=", "s3cret", false},
     {"space inside the base64", "Basic dXNl cjpzM2NyZXQ=", "s3cret", false},
     {"empty credentials", "Basic ", "s3cret", false},
+    {"bytes that are not UTF-8 read as U+FFFD", "Basic dTpw/w==", "p\xEF\xBF\xBD",
+     true},  // u:p\xFF
+    {"and so never as themselves", "Basic dTpw/w==", "p\xFF", false},
     {"a NUL ends the password", "Basic dTpzM2NyZXQAeA==", "s3cret", true},  // u:s3cret\0x
 };
 
