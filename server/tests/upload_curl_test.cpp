@@ -107,6 +107,20 @@ TEST_F(UploadOverHttpTest, ClientThatLeavesHalfWayChangesNothing) {
   EXPECT_EQ(NamesIn(Up()), std::set<std::string>{"same.txt"});
 }
 
+TEST(UploadFullDiskTest, FullDiskAnswers500AndChangesNothing) {
+  TestServer server;
+  ASSERT_TRUE(server.Start(1 << 20));  // no file of lintarod may grow past 1 MiB
+  const std::string up = server.Shares() + "/up";
+  WriteFile(up + "/same.txt", "old");
+  const std::string source = server.Home() + "/large.bin";
+  WriteFile(source, std::string(3 << 20, 'L'));
+  EXPECT_EQ(server.Upload("/up/", source, "same.txt"), 500);
+  EXPECT_EQ(ReadFile(up + "/same.txt"), "old");
+  EXPECT_EQ(NamesIn(up), std::set<std::string>{"same.txt"});
+  EXPECT_EQ(server.Upload("/up/", server.Home() + "/large.bin", "other.bin"), 500);
+  EXPECT_EQ(NamesIn(up), std::set<std::string>{"same.txt"});
+}
+
 TEST_F(UploadOverHttpTest, PlacesWithoutUploadAreForbidden) {
   const char* paths[] = {"/virtual/", "/file.txt", "/closed/", "/off/"};
   for (const std::string path : paths) {

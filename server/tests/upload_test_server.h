@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,9 +124,19 @@ class TestServer {
     }
   }
 
-  // Starts lintarod; false when it did not print its address.
-  bool Start() {
+  // Starts lintarod; false when it did not print its address. With `fileSizeLimit`, no file
+  // lintarod writes can grow past that many bytes: a disk that is full for it.
+  bool Start(std::optional<rlim_t> fileSizeLimit = std::nullopt) {
     const std::string program = std::string(std::getenv("LINTARO_BIN_DIR")) + "/lintarod";
+    // Taken over by lintarod at its start; restored here once it runs.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    if (fileSizeLimit) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+      rlimit limited = before;
+      limited.rlim_cur = *fileSizeLimit;
+      setrlimit(RLIMIT_FSIZE, &limited);
+    }
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--port"),
                     const_cast<char*>("0"), nullptr};
     int out[2];
@@ -135,6 +146,10 @@ class TestServer {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (fileSizeLimit) {
+      setrlimit(RLIMIT_FSIZE, &before);
+      signal(SIGXFSZ, SIG_DFL);
+    }
     close(out[1]);
     UniqueFd reader(out[0]);
     if (spawned != 0) {
