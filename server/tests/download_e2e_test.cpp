@@ -101,7 +101,16 @@ TEST_F(Lintarod, PrintsItsAddressAndStopsCleanly) {
                                std::regex(R"(http://[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+:[0-9]+/\n)")))
       << server_.FirstLine();
   EXPECT_EQ(server_.Curl("/single.txt").status, 200);
-  EXPECT_EQ(server_.Stop(), 0);
+  EXPECT_EQ(server_.Stop(SIGTERM), 0);
+}
+
+TEST_F(Lintarod, StopsCleanlyOnInterrupt) {
+  // A download under way does not keep it from ending.
+  UniqueFd download = server_.Connect();
+  ASSERT_TRUE(LintarodProcess::SendAll(download.Get(),
+                                       "GET /files/big.bin HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+  ASSERT_NE(ReadHead(download.Get()).find("200 OK"), std::string::npos);
+  EXPECT_EQ(server_.Stop(SIGINT), 0);
 }
 
 struct StatusCase {

@@ -114,10 +114,10 @@ class LintarodProcess {
     return port_ > 0;
   }
 
-  // Sends SIGTERM and gives the exit status (-1 when it did not exit normally).
-  int Stop() {
+  // Sends `signal` and gives the exit status (-1 when it did not exit normally).
+  int Stop(int signal = SIGTERM) {
     if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, signal);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = 0;
