@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,10 +30,10 @@ constexpr int kSlowHeads = 500;
 constexpr int kStalledDownloads = 100;
 constexpr int kWellBehaved = 1400;
 constexpr size_t kStalledAfterBytes = 256 * 1024;
-// The listen backlog is small (5), so connects are paced by what the server has accepted
-// (each accepted connection is one more thread): a burst past the backlog would have its
-// handshakes dropped and retried by the kernel one, three, seven... seconds later.
-constexpr int kNotYetAccepted = 3;
+// The listen backlog is small (5), so connects are paced by the listening socket's accept
+// queue: a burst past the backlog would have its handshakes dropped and retried by the kernel
+// one, three, seven... seconds later.
+constexpr int kQueuedAtMost = 3;
 
 enum class Role { kSlowHead, kStalledDownload, kBehaving };
 
@@ -63,6 +65,24 @@ std::string RequestFor(Role role) {
 bool WantsToRead(const Client& c) {
   if (!c.connected || c.closedByServer) return false;
   return c.role != Role::kStalledDownload || c.receivedBytes < kStalledAfterBytes;
+}
+
+// Connections waiting in the accept queue of the IPv4 socket listening on `port`: for a
+// listening socket the kernel reports that queue as its receive queue in /proc/net/tcp.
+int AcceptQueueLength(uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column titles
+  char wanted[8];
+  std::snprintf(wanted, sizeof wanted, ":%04X", static_cast<unsigned>(port));
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    fields >> slot >> local >> remote >> state >> queues;
+    if (state != "0A" || !local.ends_with(wanted)) continue;
+    return static_cast<int>(std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16));
+  }
+  return 0;
 }
 
 // Drives all clients with poll until `done` holds or the deadline passes.
@@ -122,18 +142,20 @@ bool Pump(std::vector<Client>& clients, Clock::time_point deadline,
 }
 
 // Opens the clients' connections, never more than a few ahead of the server's accepting.
-// `accepted` gives how many connections the server has taken since `from` was reached.
 bool ConnectAll(std::vector<Client>& clients, size_t from, uint16_t port,
-                Clock::time_point deadline, const std::function<int()>& accepted) {
+                Clock::time_point deadline) {
+  const auto unaccepted = [&](size_t upTo) {
+    const auto handshaking = std::count_if(clients.begin() + static_cast<std::ptrdiff_t>(from),
+                                           clients.begin() + static_cast<std::ptrdiff_t>(upTo),
+                                           [](const Client& c) { return c.fd && !c.connected; });
+    return static_cast<int>(handshaking) + AcceptQueueLength(port);
+  };
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   for (size_t i = from; i < clients.size(); ++i) {
-    const int issued = static_cast<int>(i - from);
-    if (!Pump(clients, deadline, [&] { return issued - accepted() < kNotYetAccepted; })) {
-      return false;
-    }
+    if (!Pump(clients, deadline, [&] { return unaccepted(i) < kQueuedAtMost; })) return false;
     Client& c = clients[i];
     c.fd.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!c.fd) return false;
@@ -143,9 +165,8 @@ bool ConnectAll(std::vector<Client>& clients, size_t from, uint16_t port,
       return false;
     }
   }
-  const int all = static_cast<int>(clients.size() - from);
   return Pump(clients, deadline, [&] {
-    return accepted() == all &&
+    return unaccepted(clients.size()) == 0 &&
            std::all_of(clients.begin() + static_cast<std::ptrdiff_t>(from), clients.end(),
                        [](const Client& c) { return c.connected; });
   });
@@ -183,8 +204,14 @@ TEST(LoadTest, TwoThousandConnectionsWithSlowAndStalledClients) {
   LintarodInstance server;  // lintarod inherits the raised limit
   ASSERT_TRUE(server.Start());
   const pid_t pid = server.Pid();
-  ASSERT_EQ(Exchange(server.Port(), RequestFor(Role::kBehaving)).StatusLine(), "HTTP/1.1 200 OK");
-  std::this_thread::sleep_for(milliseconds(200));
+  // Taken before any request, when no connection thread exists yet, once start-up has
+  // settled (two equal readings in a row).
+  for (int reading = 0, last = -1; reading < 20; ++reading) {
+    std::this_thread::sleep_for(milliseconds(200));
+    const int now = ThreadCount(pid);
+    if (now == last) break;
+    last = now;
+  }
   const int baseThreads = ThreadCount(pid);
   const int baseDescriptors = DescriptorCount(pid);
   ASSERT_GT(baseThreads, 0);
@@ -202,11 +229,7 @@ TEST(LoadTest, TwoThousandConnectionsWithSlowAndStalledClients) {
   }
 
   // The 600 troublemakers first: they send, then hold their connections.
-  // One thread per connection being served: the server's thread count tells what it took.
-  const auto acceptedSince = [pid](int threadsBefore) {
-    return [pid, threadsBefore] { return ThreadCount(pid) - threadsBefore; };
-  };
-  ASSERT_TRUE(ConnectAll(clients, 0, server.Port(), deadline, acceptedSince(baseThreads)));
+  ASSERT_TRUE(ConnectAll(clients, 0, server.Port(), deadline));
   ASSERT_TRUE(Pump(clients, deadline, [&] {
     return std::all_of(clients.begin(), clients.end(), [](const Client& c) {
       return c.sent == c.request.size() &&
@@ -220,8 +243,7 @@ TEST(LoadTest, TwoThousandConnectionsWithSlowAndStalledClients) {
     clients.emplace_back(Role::kBehaving);
     clients.back().request = RequestFor(Role::kBehaving);
   }
-  ASSERT_TRUE(
-      ConnectAll(clients, firstGood, server.Port(), deadline, acceptedSince(ThreadCount(pid))));
+  ASSERT_TRUE(ConnectAll(clients, firstGood, server.Port(), deadline));
   const int peakThreads = ThreadCount(pid);
   const int peakDescriptors = DescriptorCount(pid);
   for (size_t i = firstGood; i < clients.size(); ++i) clients[i].sending = true;
