@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/connection_thread.h"
+#include "server/socket_client.h"
 #include "tests/reliability/lintarod_instance.h"
 
 namespace lintaro::reliability {
@@ -48,6 +50,8 @@ struct Client {
   size_t receivedBytes = 0;
   std::string head;  // the first bytes of the reply
   bool closedByServer = false;
+  Clock::time_point connectedAt;
+  Clock::time_point closedAt;
 };
 
 std::string RequestFor(Role role) {
@@ -121,6 +125,7 @@ bool Pump(std::vector<Client>& clients, Clock::time_point deadline,
           continue;
         }
         c.connected = true;
+        c.connectedAt = Clock::now();
       }
       if ((revents & POLLOUT) && c.sending && c.sent < c.request.size()) {
         const ssize_t n = ::send(c.fd.Get(), c.request.data() + c.sent, c.request.size() - c.sent,
@@ -134,6 +139,7 @@ bool Pump(std::vector<Client>& clients, Clock::time_point deadline,
           c.receivedBytes += static_cast<size_t>(n);
         } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
           c.closedByServer = true;
+          c.closedAt = Clock::now();
         }
       }
     }
@@ -161,6 +167,7 @@ bool ConnectAll(std::vector<Client>& clients, size_t from, uint16_t port,
     if (!c.fd) return false;
     if (::connect(c.fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       c.connected = true;
+      c.connectedAt = Clock::now();
     } else if (errno != EINPROGRESS) {
       return false;
     }
@@ -272,8 +279,15 @@ TEST(LoadTest, TwoThousandConnectionsWithSlowAndStalledClients) {
     std::this_thread::sleep_for(milliseconds(100));
   }
   EXPECT_EQ(probesAnswered, 20);
+  // The server may end a held connection only once its time limit has run out: a head that
+  // has not come, or a reply the client has not read.
   for (size_t i = 0; i < firstGood; ++i) {
-    EXPECT_FALSE(clients[i].closedByServer) << "a held connection was dropped early: " << i;
+    const Client& c = clients[i];
+    if (!c.closedByServer) continue;
+    const auto timeLimit =
+        c.role == Role::kSlowHead ? kHeadTimeLimit : SocketClient::kDefaultSendStallLimit;
+    EXPECT_GE(c.closedAt - c.connectedAt, timeLimit - milliseconds(1000))
+        << "a held connection was dropped early: " << i;
   }
 
   // Everyone leaves; the server lets go of everything.
