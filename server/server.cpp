@@ -69,10 +69,18 @@ void Server::SetStoppedCallback(std::function<void()> stopped) {
 }
 
 StartResult Server::Start(uint16_t port) {
+  if (running_) return {true, {}};
+  // The previous run's thread has released everything and is at most finishing its callback,
+  // which may read this object: it is joined without holding the lock.
+  std::thread previousRun;
+  {
+    std::lock_guard lock(mutex_);
+    previousRun = std::move(acceptThread_);
+  }
+  if (previousRun.joinable()) previousRun.join();
+
   std::lock_guard lock(mutex_);
   if (running_) return {true, {}};
-  // The previous run's thread has released everything and is at most finishing its callback.
-  if (acceptThread_.joinable()) acceptThread_.join();
   IgnoreBrokenPipeSignal();
 
   listenSocket_.Reset();

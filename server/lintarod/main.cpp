@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <optional>
@@ -69,7 +70,9 @@ uint16_t ChoosePort(const Options& options, const lintaro::SettingsStore& settin
 
 // The address printed on start. Loopback, not LocalAddressText(): the tests, benchmarks and
 // scripts that start lintarod talk to the printed URL and must stay on loopback.
-std::string ServedAddress() { return "127.0.0.1"; }
+std::string ServedAddress() {
+  return "127.0.0.1";
+}
 
 }  // namespace
 
@@ -132,6 +135,11 @@ int main(int argc, char** argv) {
   }
   server.RequestStop();
   acceptThreadEnded.wait();
-  server.Connections()->WaitUntilIdle(kConnectionGrace);
+  if (!server.Connections()->WaitUntilIdle(kConnectionGrace)) {
+    // Downloads still under way would read tables that the normal exit destroys; end the
+    // process without running those destructors.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
