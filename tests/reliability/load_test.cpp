@@ -2,7 +2,7 @@
 // reading in the middle of a large download, 1400 behave. Well-behaved requests are answered
 // throughout, and once every client has gone the server's threads and descriptors are back to
 // where they started. Bounded: every wait has a deadline, the whole test takes well under a
-// minute.
+// minute in a normal build.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -225,7 +225,8 @@ TEST(LoadTest, TwoThousandConnectionsWithSlowAndStalledClients) {
   ASSERT_GT(baseDescriptors, 0);
 
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::seconds(60);
+  // Generous for sanitizer builds, which run many times slower; a normal build needs about 20 s.
+  const auto deadline = start + std::chrono::seconds(100);
   std::vector<Client> clients;
   clients.reserve(kSlowHeads + kStalledDownloads + kWellBehaved);
   for (int i = 0; i < kSlowHeads; ++i) clients.emplace_back(Role::kSlowHead);
