@@ -3,6 +3,7 @@
 #include "catalogue/path_segment.h"
 #include "platform/file_info.h"
 #include "platform/text.h"
+#include "platform/url_decode.h"
 
 namespace lintaro {
 namespace {
@@ -80,7 +81,7 @@ LintaroItem2* ResolvePath(LintaroItem2& item, std::string_view path) {
     path.remove_prefix(start);
     const size_t end = path.find('/');
     // Split before decoding, so that an encoded '/' stays inside its segment.
-    const std::string name = DecodePathSegment(path.substr(0, end));
+    const std::string name = UrlDecode(path.substr(0, end));
     path = end == std::string_view::npos ? std::string_view() : path.substr(end);
 
     // Stored children come first, so items kept below a real folder win over the disk.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "platform/url_decode.h"
 
 namespace lintaro {
 
@@ -31,9 +32,6 @@ char* ReserveReplySpace(size_t count, std::vector<char>& buffer, size_t position
 
 // Readiness of one socket: kind 'r'/'R', 'w'/'W', 'e'/'E'; any other kind gives false at once.
 bool WaitSocket(int milliseconds, int socket, char kind);
-
-// Percent-decodes up to the first raw '&'; '+' gives a space. The result is UTF-8 text.
-std::string UrlDecode(std::string_view text);
 
 class SocketClient {
  public:

@@ -1,7 +1,8 @@
+#include "platform/url_decode.h"
+
 #include <algorithm>
 
 #include "platform/text.h"
-#include "server/socket_client.h"
 
 namespace lintaro {
 
