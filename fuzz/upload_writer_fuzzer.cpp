@@ -90,15 +90,19 @@ std::set<std::pair<std::string, std::string>> Expected(std::string_view body) {
   return {{*name, std::string(body.substr(dataStart, end - dataStart))}};
 }
 
-// Feeds the body in pieces of `piece` bytes and stores it; the folder's entries afterwards.
+// Feeds the body in pieces of `piece` bytes and stores it; the folder's entries once the
+// writer is gone, as the server leaves them when the request ends. (A writer whose store
+// failed keeps its hidden, unfinished file until it is destroyed.)
 std::set<std::pair<std::string, std::string>> Store(const Folder& folder, std::string_view body,
                                                     size_t piece, bool& stored) {
-  lintaro::UploadWriter writer(folder.path, kBoundary, lintaro::CreateUploadTempFile());
-  bool taken = true;
-  for (size_t at = 0; at < body.size() && taken; at += piece) {
-    taken = writer.Take(body.substr(at, piece));
+  {
+    lintaro::UploadWriter writer(folder.path, kBoundary, lintaro::CreateUploadTempFile());
+    bool taken = true;
+    for (size_t at = 0; at < body.size() && taken; at += piece) {
+      taken = writer.Take(body.substr(at, piece));
+    }
+    stored = taken && writer.StoreFile();
   }
-  stored = taken && writer.StoreFile();
   return folder.TakeAll();
 }
 
