@@ -117,13 +117,13 @@ void CLintaroView::CreateActions() {
   const auto small = [&](int index) { return QIcon(lib.CutPixmap(16 * index, 96, 16, 16)); };
   const auto large = [&](int index) { return QIcon(lib.CutPixmap(32 * index, 112, 32, 32)); };
 
-  struct Spec {
+  struct MenuEntry {
     int command;
     const char* text;
     bool checkable;
     void (CLintaroView::*handler)();
   };
-  const Spec specs[] = {
+  const MenuEntry entries[] = {
       {kCmdStartStop, "Start", true, &CLintaroView::OnStartStop},
       {kCmdMapPort, "Map port", true, &CLintaroView::OnMapPort},
       {kCmdAddVirtualFolder, "Add Virtual Folder", false, &CLintaroView::OnAddVirtualFolder},
@@ -135,9 +135,9 @@ void CLintaroView::CreateActions() {
       {kCmdCopyUrl, "Copy", false, &CLintaroView::OnCopyUrl},
       {kCmdOpenUrl, "Open", false, &CLintaroView::OnOpenUrl},
   };
-  for (const Spec& spec : specs) {
-    QAction* action = AddAction(spec.command, QString::fromUtf8(spec.text), spec.checkable);
-    connect(action, &QAction::triggered, this, spec.handler);
+  for (const MenuEntry& entry : entries) {
+    QAction* action = AddAction(entry.command, QString::fromUtf8(entry.text), entry.checkable);
+    connect(action, &QAction::triggered, this, entry.handler);
   }
   // The URL button's own command does nothing: pressing it opens its menu.
   AddAction(kCmdUrlMenu, QStringLiteral("URL"), false);
