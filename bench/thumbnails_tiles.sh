@@ -37,22 +37,11 @@ rm -f "$work"/*.v
 echo "pictures: photo.jpg $(stat -c %s "$pictures/photo.jpg") bytes," \
   "photo.png $(stat -c %s "$pictures/photo.png") bytes, 4000 x 3000"
 
-# One string of the share data file: FF FE FF, length in UTF-16 code units (below 255), UTF-16LE.
-data_string() {
-  local utf16
-  utf16=$(printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 | tr -d ' \n')
-  printf '\xff\xfe\xff'
-  printf "\\x$(printf '%02x' $((${#utf16} / 4)))"
-  [ -z "$utf16" ] || printf "$(printf '%s' "$utf16" | sed 's/\(..\)/\\x\1/g')"
-}
-int32() { printf "\\x$(printf '%02x' "$1")\\x00\\x00\\x00"; }
+. "$(dirname "$0")/share_tree.sh"
 
 # Home (virtual) with one child: the real folder "Pics".
 mkdir -p "$work/data/Lintaro" "$work/config"
-{
-  data_string "Home"; int32 1; data_string ""; int32 1; int32 0; int32 1
-  data_string "Pics"; int32 0; data_string "$pictures"; int32 1; int32 0; int32 0
-} >"$work/data/Lintaro/Lintaro.dat"
+write_one_folder_tree "$work/data/Lintaro/Lintaro.dat" "Pics" "$pictures"
 
 env -i PATH="$PATH" HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
   LINTARO_SSDP=off "$build/bin/lintarod" --port 0 >"$work/lintarod.out" 2>"$work/lintarod.err" &
